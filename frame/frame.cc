@@ -1,0 +1,221 @@
+#include "frame.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace frame {
+
+namespace {
+
+constexpr std::size_t page = 4096;
+constexpr std::size_t huge = std::size_t(2) << 20;
+// Enough for one value past the limit, so an over-long file is seen as such.
+constexpr std::size_t max_bytes = std::size_t(max_length + 1) * 4;
+
+// The output that fail() must not leave behind.
+Output* open_output = nullptr;
+
+std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// Frame memory is mapped rather than malloc'd: large frames then sit on
+// transparent huge pages, which saves most of the page-fault cost of
+// touching fresh memory. Returns nullptr when memory is short.
+void* map_bytes(std::size_t bytes) {
+  if (bytes < huge) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  // Over-map, then trim to a huge-page boundary.
+  std::size_t span = bytes + huge;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<std::uintptr_t>(raw);
+  auto aligned = round_up(start, huge);
+  if (aligned > start) munmap(raw, aligned - start);
+  std::size_t tail = start + span - (aligned + bytes);
+  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* p = reinterpret_cast<void*>(aligned);
+  madvise(p, bytes, MADV_HUGEPAGE);
+  return p;
+}
+
+[[noreturn]] void out_of_memory() { fail("Out Of Memory!!\n"); }
+
+[[noreturn]] void too_long() { fail("File Too Long!! (more than %d values)\n", INT32_MAX); }
+
+// A file that claims to be over the limit is counted through a small
+// buffer first, so refusing it costs no memory. When it turns out shorter
+// (it shrank), it is rewound and loaded as usual with the count as hint.
+bool count_below_limit(int fd, std::size_t& hint) {
+  static char scratch[1 << 20];
+  std::size_t got = 0;
+  for (;;) {
+    ssize_t r = read(fd, scratch, sizeof scratch);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    got += std::size_t(r);
+    if (got >= max_bytes) too_long();
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+  hint = got;
+  return true;
+}
+
+}  // namespace
+
+// Grows and fills a frame's mapping while a file is read.
+class Loader {
+ public:
+  static std::optional<Frame> load(int fd);
+};
+
+Frame::Frame(std::int32_t length) {
+  if (length <= 0) return;
+  capacity_ = round_up(std::size_t(length) * 4, page);
+  data_ = static_cast<float*>(map_bytes(capacity_));
+  if (!data_) out_of_memory();
+  length_ = length;
+}
+
+Frame::Frame(Frame&& o) noexcept
+    : data_(std::exchange(o.data_, nullptr)),
+      length_(std::exchange(o.length_, 0)),
+      capacity_(std::exchange(o.capacity_, 0)) {}
+
+Frame& Frame::operator=(Frame&& o) noexcept {
+  if (this != &o) {
+    this->~Frame();
+    data_ = std::exchange(o.data_, nullptr);
+    length_ = std::exchange(o.length_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+  }
+  return *this;
+}
+
+Frame::~Frame() {
+  if (data_) munmap(data_, capacity_);
+  data_ = nullptr;
+}
+
+std::optional<Frame> Loader::load(int fd) {
+  // The size the file system reports only sizes the first buffer; the
+  // length is what reading delivers, so a pipe or a file that changes while
+  // it is read still gives exactly the bytes read.
+  struct stat st;
+  std::size_t hint = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) hint = std::size_t(st.st_size);
+  if (hint >= max_bytes && !count_below_limit(fd, hint)) return std::nullopt;
+  Frame f;
+  f.capacity_ = round_up(hint + 1, page);
+  if (f.capacity_ < 16 * page && !S_ISREG(st.st_mode)) f.capacity_ = 16 * page;
+  void* p = map_bytes(f.capacity_);
+  if (!p) out_of_memory();
+  f.data_ = static_cast<float*>(p);
+
+  std::size_t got = 0;
+  for (;;) {
+    if (got == f.capacity_) {
+      std::size_t bigger = f.capacity_ * 2;
+      void* q = mremap(f.data_, f.capacity_, bigger, MREMAP_MAYMOVE);
+      if (q == MAP_FAILED) out_of_memory();
+      f.data_ = static_cast<float*>(q);
+      f.capacity_ = bigger;
+      if (bigger >= huge) madvise(q, bigger, MADV_HUGEPAGE);
+    }
+    std::size_t want = std::min<std::size_t>(f.capacity_ - got, 1 << 30);
+    ssize_t r = read(fd, reinterpret_cast<char*>(f.data_) + got, want);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return std::nullopt;  // a directory, an I/O error: unreadable
+    if (r == 0) break;
+    got += std::size_t(r);
+    if (got >= max_bytes) too_long();
+  }
+  f.length_ = static_cast<std::int32_t>(got / 4);
+  swap_values(f.values());
+  return f;
+}
+
+std::optional<Frame> read_frame_fd(int fd) { return Loader::load(fd); }
+
+std::optional<Frame> read_frame(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto f = Loader::load(fd);
+  close(fd);
+  return f;
+}
+
+Frame load_or_fail(const char* path, const char* message) {
+  auto f = read_frame(path);
+  if (!f) fail("%s", message);
+  return std::move(*f);
+}
+
+void swap_values(std::span<float> v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    auto* w = reinterpret_cast<std::uint32_t*>(v.data());
+    for (std::size_t i = 0; i < v.size(); i++) w[i] = __builtin_bswap32(w[i]);
+  }
+}
+
+Output::Output(const char* path) : path_(path) {
+  fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) frame::fail("Can't open output file %s\n", path);
+  struct stat st;
+  regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  open_output = this;
+}
+
+Output::~Output() {
+  if (fd_ >= 0) ::close(fd_);
+  if (open_output == this) open_output = nullptr;
+}
+
+void Output::close() {
+  int rc = ::close(std::exchange(fd_, -1));
+  if (rc != 0) failed_ = true;
+  if (failed_) frame::fail("Can't write output file %s\n", path_.c_str());
+  open_output = nullptr;
+}
+
+bool write_all(int fd, const void* p, std::size_t n) {
+  auto* c = static_cast<const char*>(p);
+  while (n > 0) {
+    ssize_t w = write(fd, c, std::min<std::size_t>(n, 1 << 30));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    c += w;
+    n -= std::size_t(w);
+  }
+  return true;
+}
+
+void write_frame(Frame&& frame, Output& out) {
+  Frame f = std::move(frame);
+  swap_values(f.values());
+  if (!write_all(out.fd(), f.data(), std::size_t(f.size()) * 4)) out.fail();
+}
+
+void fail(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vprintf(fmt, ap);
+  va_end(ap);
+  std::fflush(stdout);
+  // An output that was opened is incomplete now: when it is a regular file,
+  // remove it rather than leave a frame that looks valid.
+  if (open_output && open_output->regular()) unlink(open_output->path().c_str());
+  std::exit(1);
+}
+
+}  // namespace frame

@@ -1,0 +1,120 @@
+// Frame files: big-endian float32 values, no header. The packed spectrum
+// layout is element 0 the DC value, element 1 the Nyquist value, then bins
+// (re, im) at even k >= 2.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace frame {
+
+// A frame never holds more values than a signed 32-bit count can name.
+inline constexpr std::int64_t max_length = INT32_MAX;
+
+// One frame in host byte order, allocated in one piece and owned alone.
+class Frame {
+ public:
+  Frame() = default;
+  // A zeroed frame of `length` values; fails the program when memory is short.
+  explicit Frame(std::int32_t length);
+  Frame(Frame&& o) noexcept;
+  Frame& operator=(Frame&& o) noexcept;
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  ~Frame();
+
+  float* data() { return data_; }
+  const float* data() const { return data_; }
+  std::int32_t size() const { return length_; }
+  float& operator[](std::size_t k) { return data_[k]; }
+  float operator[](std::size_t k) const { return data_[k]; }
+  std::span<float> values() { return {data_, std::size_t(length_)}; }
+  std::span<const float> values() const { return {data_, std::size_t(length_)}; }
+
+ private:
+  friend class Loader;
+  float* data_ = nullptr;
+  std::int32_t length_ = 0;
+  std::size_t capacity_ = 0;  // bytes mapped
+};
+
+// Loads the whole frame file at `path` in one pass (pipes included). Returns
+// nothing when the file cannot be opened or read; the caller prints its own
+// message. A file of too many values, or one that does not fit in memory,
+// fails the program with the suite's message.
+std::optional<Frame> read_frame(const char* path);
+
+// Loads from an open descriptor, which is left open. Same results as above.
+std::optional<Frame> read_frame_fd(int fd);
+
+// An output frame file, opened ("wb") when constructed: created for everyone
+// less the umask, or truncated. Failing to open fails the program.
+class Output {
+ public:
+  explicit Output(const char* path);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  ~Output();
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  bool regular() const { return regular_; }
+  // Marks the output as failed; close() then reports it.
+  void fail() { failed_ = true; }
+  // The one place where writing is judged: a failed write or close removes
+  // a regular output file, so no truncated frame is left, and fails the
+  // program with "Can't write output file".
+  void close();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool regular_ = false;
+  bool failed_ = false;
+};
+
+// Writes every value of `f` as four big-endian bytes. Takes the frame, since
+// its memory is reused for the file's byte order.
+void write_frame(Frame&& f, Output& out);
+
+// Writes all `n` bytes, retrying short writes; false on error.
+bool write_all(int fd, const void* p, std::size_t n);
+
+// The magnitude rule shared by the arithmetic tools: single-precision
+// squares and sum, a double-precision square root, rounded to single.
+inline float bin_magnitude(float re, float im) {
+  float a = im * im;
+  float b = re * re;
+  float s = a + b;
+  return static_cast<float>(std::sqrt(static_cast<double>(s)));
+}
+
+// The walk over the bins: f(k, re, im) for k = 2, 4, ... < length. A lone
+// last value (odd length) is a bin whose imaginary part is 0.0.
+template <class F>
+inline void for_each_bin(std::span<const float> v, F f) {
+  std::size_t n = v.size(), k = 2;
+  for (; k + 1 < n; k += 2) f(k, v[k], v[k + 1]);
+  if (k < n) f(k, v[k], 0.0f);
+}
+
+// Stores an output bin; only the slots that exist in the frame are written.
+inline void put_bin(std::span<float> out, std::size_t k, float re, float im) {
+  out[k] = re;
+  if (k + 1 < out.size()) out[k + 1] = im;
+}
+
+// Failing with a message: printed on standard output, as every message of
+// the suite is, then status 1.
+[[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Loads an input or fails with the tool's own message for it.
+Frame load_or_fail(const char* path, const char* message);
+
+// Big-endian conversion, in place.
+void swap_values(std::span<float> v);
+
+}  // namespace frame

@@ -1,0 +1,135 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace harness {
+
+namespace {
+
+std::string drain(int fd) {
+  std::string s;
+  char buf[65536];
+  ssize_t r;
+  while ((r = read(fd, buf, sizeof buf)) > 0) s.append(buf, std::size_t(r));
+  close(fd);
+  return s;
+}
+
+}  // namespace
+
+Result run(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+           const char* out_path) {
+  std::string exe = program[0] == '/' ? program : std::string(BIN_DIR) + "/" + program;
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int in[2], out[2], err[2];
+  if (pipe(in) || pipe(out) || pipe(err)) std::abort();
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  if (out_path)
+    posix_spawn_file_actions_addopen(&fa, 1, out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  else
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&fa, fd);
+  pid_t pid;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ) != 0) std::abort();
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+
+  // Feed and drain at once, so a program that writes much before reading
+  // all its input cannot deadlock the test.
+  std::thread feeder([&] {
+    const char* c = input.data();
+    std::size_t n = input.size();
+    while (n > 0) {
+      ssize_t w = write(in[1], c, n);
+      if (w <= 0) break;
+      c += w;
+      n -= std::size_t(w);
+    }
+    close(in[1]);
+  });
+  Result r;
+  std::thread errs([&] { r.err = drain(err[0]); });
+  r.out = drain(out[0]);
+  errs.join();
+  feeder.join();
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return r;
+}
+
+Result sh(const std::string& script, const std::string& input) {
+  return run("/bin/sh", {"-c", "PATH=\"" BIN_DIR ":$PATH\"; " + script}, input);
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+std::string be_bits(const std::vector<std::uint32_t>& bits) {
+  std::string s;
+  for (auto b : bits)
+    for (int sh = 24; sh >= 0; sh -= 8) s.push_back(char((b >> sh) & 0xff));
+  return s;
+}
+
+std::string be(const std::vector<float>& values) {
+  std::vector<std::uint32_t> b;
+  for (float v : values) b.push_back(bits(v));
+  return be_bits(b);
+}
+
+std::vector<std::uint32_t> bits_of(const std::string& bytes) {
+  std::vector<std::uint32_t> v;
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    std::uint32_t b = 0;
+    for (std::size_t j = 0; j < 4; j++) b = b << 8 | std::uint8_t(bytes[i + j]);
+    v.push_back(b);
+  }
+  return v;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+void TempDir::SetUp() {
+  char tmpl[] = "/tmp/frametest.XXXXXX";
+  dir_ = mkdtemp(tmpl);
+}
+
+void TempDir::TearDown() { std::filesystem::remove_all(dir_); }
+
+}  // namespace harness

@@ -1,0 +1,136 @@
+// modulus end to end, and the conventions every writing tool shares.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "harness.h"
+
+using namespace harness;
+
+namespace {
+
+const std::string usage = "useage: modulus infile.fft outfile.fft\n";
+const float inf = std::numeric_limits<float>::infinity();
+
+class Modulus : public TempDir {};
+
+TEST_F(Modulus, TheWorkedExample) {
+  write_file(p("in.fft"), std::string("\xBF\xC0\x00\x00\x40\x00\x00\x00\x40\x40\x00\x00\xC0\x80\x00\x00", 16));
+  auto r = run("modulus", {p("in.fft"), p("out.fft")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");  // a successful run prints nothing
+  EXPECT_EQ(read_file(p("out.fft")),
+            std::string("\x3F\xC0\x00\x00\x40\x00\x00\x00\x40\xA0\x00\x00\x00\x00\x00\x00", 16));
+}
+
+TEST_F(Modulus, ValuesByPosition) {
+  const float big = 18446744073709551616.0f;  // 2^64
+  struct {
+    const char* what;
+    std::vector<float> in, want;
+  } cases[] = {
+      {"empty", {}, {}},
+      {"one value", {-3}, {3}},
+      {"DC and Nyquist only", {-0.0f, -7}, {0, 7}},
+      {"bin (0, -7)", {1, 1, 0, -7}, {1, 1, 7, 0}},
+      {"square overflows", {1, 1, big, 0}, {1, 1, inf, 0}},
+      {"-inf", {-inf, 2}, {inf, 2}},
+      {"odd length: lone value is a bin", {1, -2, -3}, {1, 2, 3}},
+      {"odd length after a bin", {0, 0, 3, 4, -5}, {0, 0, 5, 0, 5}},
+  };
+  for (auto& c : cases) {
+    write_file(p("in.fft"), be(c.in));
+    auto r = run("modulus", {p("in.fft"), p("out.fft")});
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(bits_of(read_file(p("out.fft"))), bits_of(be(c.want))) << c.what;
+  }
+}
+
+TEST_F(Modulus, ANaNStaysInItsOwnBin) {
+  write_file(p("in.fft"), be({1, 1, NAN, 1, 3, 4}));
+  run("modulus", {p("in.fft"), p("out.fft")});
+  auto out = bits_of(read_file(p("out.fft")));
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_TRUE(std::isnan(std::bit_cast<float>(out[2])));
+  EXPECT_EQ(out[3], 0u);
+  EXPECT_EQ(out[4], bits(5));
+}
+
+TEST_F(Modulus, TrailingBytesAreDropped) {
+  for (int extra = 1; extra <= 3; extra++) {
+    write_file(p("in.fft"), be({3, 4}) + std::string(std::size_t(extra), '\x7f'));
+    EXPECT_EQ(run("modulus", {p("in.fft"), p("out.fft")}).status, 0);
+    EXPECT_EQ(read_file(p("out.fft")), be({3, 4}));
+  }
+}
+
+TEST_F(Modulus, SamePathInAndOutIsReplacedByItsMagnitudes) {
+  write_file(p("f.fft"), be({-1, 2, 3, 4}));
+  EXPECT_EQ(run("modulus", {p("f.fft"), p("f.fft")}).status, 0);
+  EXPECT_EQ(read_file(p("f.fft")), be({1, 2, 5, 0}));
+}
+
+TEST_F(Modulus, UsageAndInputFailuresCreateNothing) {
+  write_file(p("in.fft"), be({1, 2}));
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, usage},
+      {{p("in.fft")}, usage},
+      {{p("in.fft"), p("out.fft"), p("x.fft")}, usage},
+      {{p("missing.fft"), p("out.fft")}, "File Problems!!\n"},
+      {{dir_, p("out.fft")}, "File Problems!!\n"},  // opens, cannot be read
+  };
+  for (auto& c : cases) {
+    auto r = run("modulus", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(exists(p("out.fft")));
+    EXPECT_FALSE(exists(p("x.fft")));
+  }
+  EXPECT_EQ(read_file(p("in.fft")), be({1, 2}));
+}
+
+TEST_F(Modulus, APipeReadsAsTheSameBytesFromAFile) {
+  std::vector<float> v;
+  for (int i = 0; i < 100001; i++) v.push_back(float(i % 97) - 40.5f);
+  write_file(p("in.fft"), be(v));
+  run("modulus", {p("in.fft"), p("file.out")});
+  auto r = run("modulus", {"/dev/stdin", p("pipe.out")}, be(v) + "z");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(p("pipe.out")), read_file(p("file.out")));
+  EXPECT_EQ(read_file(p("pipe.out")).size(), 400004u);
+}
+
+TEST_F(Modulus, OutputsThatCannotBeOpenedOrWritten) {
+  write_file(p("in.fft"), be(std::vector<float>(1024, 2)));
+  auto r = run("modulus", {p("in.fft"), p("no/such/dir/out.fft")});
+  EXPECT_EQ(r.out, "Can't open output file " + p("no/such/dir/out.fft") + "\n");
+  EXPECT_EQ(r.status, 1);
+
+  r = run("modulus", {p("in.fft"), "/dev/full"});
+  EXPECT_EQ(r.out, "Can't write output file /dev/full\n");
+  EXPECT_EQ(r.status, 1);
+
+  // A regular file that fills up part way is removed, not left truncated.
+  r = sh("trap '' XFSZ; ulimit -f 1; exec modulus " + p("in.fft") + " " + p("out.fft"));
+  EXPECT_EQ(r.out, "Can't write output file " + p("out.fft") + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(p("out.fft")));
+  EXPECT_EQ(read_file(p("in.fft")), be(std::vector<float>(1024, 2)));
+}
+
+TEST_F(Modulus, AFileOfMoreThanTheLargestCountIsRefused) {
+  // A sparse file of 2^31 values: one more than a frame may hold. Holes read
+  // fast from tmpfs, slowly from disk.
+  std::string big = exists("/dev/shm") ? "/dev/shm/modulus_test_big.fft" : p("big.fft");
+  ASSERT_EQ(sh("truncate -s 8589934592 " + big).status, 0);
+  auto r = run("modulus", {big, p("out.fft")});
+  std::remove(big.c_str());
+  EXPECT_EQ(r.out, "File Too Long!! (more than 2147483647 values)\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(p("out.fft")));
+}
+
+}  // namespace
