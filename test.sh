@@ -1,7 +1,13 @@
 #!/bin/sh
-# Installs what is missing, builds the suite and runs every test.
+# Installs what is missing, builds the suite and runs every test: once on
+# the optimised build, once on a build with ASan and UBSan.
 set -eu
 cd "$(dirname "$0")"
 scripts/need
 scripts/build
 ctest --test-dir build --output-on-failure
+
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
+cmake --build build-san -j"$(nproc)"
+ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:exitcode=86 \
+  ctest --test-dir build-san --output-on-failure

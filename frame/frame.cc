@@ -26,10 +26,19 @@ Output* open_output = nullptr;
 
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FRAME_CHECKED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FRAME_CHECKED_MEMORY 1
+#endif
+#endif
+
+#ifndef FRAME_CHECKED_MEMORY
 // Frame memory is mapped rather than malloc'd: large frames then sit on
 // transparent huge pages, which saves most of the page-fault cost of
 // touching fresh memory. Returns nullptr when memory is short.
-void* map_bytes(std::size_t bytes) {
+void* mem_alloc(std::size_t bytes) {
   if (bytes < huge) {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
@@ -47,6 +56,33 @@ void* map_bytes(std::size_t bytes) {
   madvise(p, bytes, MADV_HUGEPAGE);
   return p;
 }
+
+void* mem_grow(void* p, std::size_t old, std::size_t bytes) {
+  void* q = mremap(p, old, bytes, MREMAP_MAYMOVE);
+  if (q == MAP_FAILED) return nullptr;
+  if (bytes >= huge) madvise(q, bytes, MADV_HUGEPAGE);
+  return q;
+}
+
+void mem_free(void* p, std::size_t bytes) { munmap(p, bytes); }
+
+// Mapped memory keeps its slack.
+std::size_t mem_fit(void*&, std::size_t capacity, std::size_t) { return capacity; }
+#else
+// Under AddressSanitizer frames are heap blocks of their exact size, so a
+// read one past the end of a frame is reported.
+void* mem_alloc(std::size_t bytes) { return std::calloc(bytes, 1); }
+void* mem_grow(void* p, std::size_t, std::size_t bytes) { return std::realloc(p, bytes); }
+void mem_free(void* p, std::size_t) { std::free(p); }
+std::size_t mem_fit(void*& p, std::size_t capacity, std::size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  if (void* q = std::realloc(p, bytes)) {
+    p = q;
+    return bytes;
+  }
+  return capacity;
+}
+#endif
 
 [[noreturn]] void out_of_memory() { fail("Out Of Memory!!\n"); }
 
@@ -81,8 +117,8 @@ class Loader {
 
 Frame::Frame(std::int32_t length) {
   if (length <= 0) return;
-  capacity_ = round_up(std::size_t(length) * 4, page);
-  data_ = static_cast<float*>(map_bytes(capacity_));
+  capacity_ = std::size_t(length) * 4;
+  data_ = static_cast<float*>(mem_alloc(capacity_));
   if (!data_) out_of_memory();
   length_ = length;
 }
@@ -103,7 +139,7 @@ Frame& Frame::operator=(Frame&& o) noexcept {
 }
 
 Frame::~Frame() {
-  if (data_) munmap(data_, capacity_);
+  if (data_) mem_free(data_, capacity_);
   data_ = nullptr;
 }
 
@@ -118,7 +154,7 @@ std::optional<Frame> Loader::load(int fd) {
   Frame f;
   f.capacity_ = round_up(hint + 1, page);
   if (f.capacity_ < 16 * page && !S_ISREG(st.st_mode)) f.capacity_ = 16 * page;
-  void* p = map_bytes(f.capacity_);
+  void* p = mem_alloc(f.capacity_);
   if (!p) out_of_memory();
   f.data_ = static_cast<float*>(p);
 
@@ -126,11 +162,10 @@ std::optional<Frame> Loader::load(int fd) {
   for (;;) {
     if (got == f.capacity_) {
       std::size_t bigger = f.capacity_ * 2;
-      void* q = mremap(f.data_, f.capacity_, bigger, MREMAP_MAYMOVE);
-      if (q == MAP_FAILED) out_of_memory();
+      void* q = mem_grow(f.data_, f.capacity_, bigger);
+      if (!q) out_of_memory();
       f.data_ = static_cast<float*>(q);
       f.capacity_ = bigger;
-      if (bigger >= huge) madvise(q, bigger, MADV_HUGEPAGE);
     }
     std::size_t want = std::min<std::size_t>(f.capacity_ - got, 1 << 30);
     ssize_t r = read(fd, reinterpret_cast<char*>(f.data_) + got, want);
@@ -141,6 +176,9 @@ std::optional<Frame> Loader::load(int fd) {
     if (got >= max_bytes) too_long();
   }
   f.length_ = static_cast<std::int32_t>(got / 4);
+  void* p2 = f.data_;
+  f.capacity_ = mem_fit(p2, f.capacity_, std::size_t(f.length_) * 4);
+  f.data_ = static_cast<float*>(p2);
   swap_values(f.values());
   return f;
 }

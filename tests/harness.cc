@@ -76,6 +76,9 @@ Result run(const std::string& program, const std::vector<std::string>& args, con
   int st = 0;
   waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  // In the sanitizer build a report fails the test whatever else it checks.
+  if (r.err.find("Sanitizer") != std::string::npos || r.err.find("runtime error:") != std::string::npos)
+    ADD_FAILURE() << program << ": " << r.err;
   return r;
 }
 
