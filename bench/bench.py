@@ -1,0 +1,144 @@
+"""Side-by-side timing of the tools, the copy floor and numpy scripts.
+
+For each job the three commands run interleaved, several times; the figures
+are medians, and peak memory is the resident set of the child process.
+"""
+import os
+import platform
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+BIN = os.path.abspath(sys.argv[1])
+RUNS = int(sys.argv[2])
+MIB = 1 << 20
+
+# What a user would write with numpy for each job, at the same precision.
+NUMPY = {
+    "modulus": """
+x = np.fromfile(a[0], ">f4").astype(np.float32)
+o = np.empty_like(x)
+o[:2] = np.abs(x[:2])
+re, im = x[2::2], x[3::2]
+o[2::2] = np.sqrt((im * im + re * re).astype(np.float64)).astype(np.float32)
+o[3::2] = 0
+o.astype(">f4").tofile(a[-1])
+""",
+    "decibel": """
+x = np.fromfile(a[0], ">f4").astype(np.float32)
+f = np.float64(np.float32(20.0 / np.log(10.0)))
+o = np.empty_like(x)
+o[:2] = (np.log(np.abs(x[:2].astype(np.float64))) * f).astype(np.float32)
+re, im = x[2::2], x[3::2]
+m = np.sqrt((im * im + re * re).astype(np.float64)).astype(np.float32)
+o[2::2] = (np.log(m.astype(np.float64)) * f).astype(np.float32)
+o[3::2] = 0
+o.astype(">f4").tofile(a[-1])
+""",
+    "subtract": """
+x = np.fromfile(a[0], ">f4").astype(np.float32)
+y = np.fromfile(a[1], ">f4").astype(np.float32)
+mag = lambda v: np.sqrt((v[3::2] * v[3::2] + v[2::2] * v[2::2]).astype(np.float64)).astype(np.float32)
+o = np.empty_like(x)
+o[:2] = np.abs(x[:2] - y[:2])
+o[2::2] = mag(x) - mag(y)
+o[3::2] = 0
+o.astype(">f4").tofile(a[-1])
+""",
+    "average": """
+PI = np.float32(np.arctan(1.0) * 4.0)
+n = len(a) - 1
+o = None
+for p in a[:-1]:
+    x = np.fromfile(p, ">f4").astype(np.float32)
+    if o is None:
+        o = np.zeros_like(x); ph = np.zeros(len(x[2::2]), np.float32)
+    o[:2] += x[:2]
+    re, im = x[2::2], x[3::2]
+    o[2::2] += np.sqrt((im * im + re * re).astype(np.float64)).astype(np.float32)
+    ph += np.arctan2(im.astype(np.float64), re.astype(np.float64)).astype(np.float32)
+o[:2] /= np.float32(n)
+mag = o[2::2] / np.float32(n)
+while (ph > PI).any(): ph = np.where(ph > PI, ph - PI, ph)
+while (ph < -PI).any(): ph = np.where(ph < -PI, ph + PI, ph)
+o[2::2] = (np.cos(ph.astype(np.float64)) * mag).astype(np.float32)
+o[3::2] = (np.sin(ph.astype(np.float64)) * mag).astype(np.float32)
+o.astype(">f4").tofile(a[-1])
+""",
+}
+
+JOBS = [  # tool, input names, goals (copy floor, numpy, peak frames)
+    ("modulus", ["big"], (2.0, 0.34, 2.2)),
+    ("subtract", ["big", "big2"], (2.5, 0.34, 3.2)),
+    ("decibel", ["big"], (None, 0.8, 2.2)),
+    ("average", [f"part{i}" for i in range(8)], (None, 0.8, 3.2)),
+]
+
+
+def run(cmd):
+    """Wall time in seconds and peak resident set in bytes of one command."""
+    t = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
+    _, status, ru = os.wait4(p.pid, 0)
+    dt = time.perf_counter() - t
+    if status != 0:
+        sys.exit(f"failed: {' '.join(cmd)}")
+    return dt, ru.ru_maxrss * 1024
+
+
+def make_frame(path, values, seed):
+    rng = np.random.default_rng(seed)
+    rng.standard_normal(values, dtype=np.float32).astype(">f4").tofile(path)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="bench.")
+    big = 256 * MIB // 4
+    make_frame(f"{work}/big", big, 1)
+    make_frame(f"{work}/big2", big, 2)
+    for i in range(8):
+        make_frame(f"{work}/part{i}", 64 * MIB // 4, 10 + i)
+    env = dict(os.environ)
+    env.pop("OPENBLAS_CORETYPE", None)
+    env.pop("OPENBLAS_L2_SIZE", None)
+
+    print(f"machine: {platform.node()} {platform.machine()}, {os.cpu_count()} cores, "
+          f"{platform.platform()}, numpy {np.__version__}; medians of {RUNS} runs")
+    print(f"{'tool':9} {'tool s':>7} {'dd s':>6} {'numpy s':>8} {'/dd':>6} {'/numpy':>7} {'peak':>6}  goals")
+    ok = True
+    for tool, names, (g_dd, g_np, g_mem) in JOBS:
+        exe = os.path.join(BIN, tool)
+        if not os.path.exists(exe):
+            continue
+        ins = [f"{work}/{n}" for n in names]
+        out = f"{work}/out"
+        largest = max(os.path.getsize(p) for p in ins)
+        dd = ["sh", "-c", f"dd if={ins[0]} of={out} bs=1M status=none" +
+              "".join(f"; dd if={p} of=/dev/null bs=1M status=none" for p in ins[1:])]
+        py = ["/usr/bin/python3", "-c", "import sys, numpy as np\na = sys.argv[1:]\n" + NUMPY[tool]] + ins + [out]
+        times = {"tool": [], "dd": [], "numpy": []}
+        peak = 0
+        for _ in range(RUNS):
+            t, rss = run([exe] + ins + [out])
+            times["tool"].append(t)
+            peak = max(peak, rss)
+            times["dd"].append(run(dd)[0])
+            times["numpy"].append(run(py)[0])
+        m = {k: statistics.median(v) for k, v in times.items()}
+        r_dd, r_np, frames = m["tool"] / m["dd"], m["tool"] / m["numpy"], peak / largest
+        met = (g_dd is None or r_dd <= g_dd) and r_np <= g_np and frames <= g_mem
+        ok &= met
+        goals = f"/dd<={g_dd} " if g_dd else ""
+        goals += f"/numpy<={g_np} peak<={g_mem}  {'met' if met else 'MISSED'}"
+        print(f"{tool:9} {m['tool']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_dd:6.2f} {r_np:7.2f} "
+              f"{frames:5.2f}x  {goals}", flush=True)
+    subprocess.run(["rm", "-rf", work])
+    print("all goals met" if ok else "some goals missed")
+
+
+main()
