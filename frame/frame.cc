@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::size_t page = 4096;
 constexpr std::size_t huge = std::size_t(2) << 20;
+// Reads and writes go in pieces of this size: much larger ones cost the
+// kernel more than they save in calls.
+constexpr std::size_t chunk = std::size_t(1) << 20;
 // Enough for one value past the limit, so an over-long file is seen as such.
 constexpr std::size_t max_bytes = std::size_t(max_length + 1) * 4;
 
@@ -158,7 +161,7 @@ std::optional<Frame> Loader::load(int fd) {
   if (!p) out_of_memory();
   f.data_ = static_cast<float*>(p);
 
-  std::size_t got = 0;
+  std::size_t got = 0, swapped = 0;
   for (;;) {
     if (got == f.capacity_) {
       std::size_t bigger = f.capacity_ * 2;
@@ -167,19 +170,21 @@ std::optional<Frame> Loader::load(int fd) {
       f.data_ = static_cast<float*>(q);
       f.capacity_ = bigger;
     }
-    std::size_t want = std::min<std::size_t>(f.capacity_ - got, 1 << 30);
+    std::size_t want = std::min(f.capacity_ - got, chunk);
     ssize_t r = read(fd, reinterpret_cast<char*>(f.data_) + got, want);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return std::nullopt;  // a directory, an I/O error: unreadable
     if (r == 0) break;
     got += std::size_t(r);
     if (got >= max_bytes) too_long();
+    // Swapped while the chunk is still in cache.
+    swap_values({f.data_ + swapped, got / 4 - swapped});
+    swapped = got / 4;
   }
   f.length_ = static_cast<std::int32_t>(got / 4);
   void* p2 = f.data_;
   f.capacity_ = mem_fit(p2, f.capacity_, std::size_t(f.length_) * 4);
   f.data_ = static_cast<float*>(p2);
-  swap_values(f.values());
   return f;
 }
 
@@ -229,7 +234,7 @@ void Output::close() {
 bool write_all(int fd, const void* p, std::size_t n) {
   auto* c = static_cast<const char*>(p);
   while (n > 0) {
-    ssize_t w = write(fd, c, std::min<std::size_t>(n, 1 << 30));
+    ssize_t w = write(fd, c, std::min(n, chunk));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return false;
     c += w;
@@ -240,8 +245,16 @@ bool write_all(int fd, const void* p, std::size_t n) {
 
 void write_frame(Frame&& frame, Output& out) {
   Frame f = std::move(frame);
-  swap_values(f.values());
-  if (!write_all(out.fd(), f.data(), std::size_t(f.size()) * 4)) out.fail();
+  // Each piece is put in file byte order just before it is written.
+  std::span<float> v = f.values();
+  for (std::size_t i = 0; i < v.size(); i += chunk / 4) {
+    std::span<float> piece = v.subspan(i, std::min(chunk / 4, v.size() - i));
+    swap_values(piece);
+    if (!write_all(out.fd(), piece.data(), piece.size_bytes())) {
+      out.fail();
+      return;
+    }
+  }
 }
 
 void fail(const char* fmt, ...) {
