@@ -1,7 +1,7 @@
 // listdump: the DC value and the first slot of the lower bins of a frame,
-// as a list named after the path. Elements 0, 2, 4, ... below half the
-// value count are listed; the brace closes only on a last element at
-// M - 2, so odd M and M = 2 end on ", \n".
+// as a list named after the path. With M half the value count, elements
+// 0, 2, 4, ... below M are listed; only a last element at M - 2 closes the
+// brace, so odd M and M = 2 end on ", \n".
 #include <fcntl.h>
 #include <unistd.h>
 
