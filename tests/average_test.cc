@@ -1,0 +1,158 @@
+// average end to end: sums in command-line order, angles stepped by PI, the
+// count it prints, and the inputs it refuses without leaving an output.
+#include <sys/resource.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "harness.h"
+
+using namespace harness;
+
+namespace {
+
+const std::string usage = "useage: average infile.fft <infile2.fft ...> outfile.fft\n";
+const std::uint32_t sin_pi = 0xB3BBBD2E;  // sine of the float PI: -8.742278e-08
+const std::uint32_t cos_step = 0x33A22169;  // 7.54979e-08
+
+class Average : public TempDir {
+ protected:
+  // Writes one frame per input, runs average on them and returns its output.
+  std::vector<std::uint32_t> average(const std::vector<std::vector<float>>& inputs, std::string* out = nullptr) {
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < inputs.size(); i++) {
+      args.push_back(p("in" + std::to_string(i) + ".fft"));
+      write_file(args.back(), be(inputs[i]));
+    }
+    args.push_back(p("out.fft"));
+    auto r = run("average", args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::to_string(inputs.size()) + "\n");
+    if (out) *out = r.out;
+    return bits_of(read_file(p("out.fft")));
+  }
+};
+
+TEST_F(Average, ResultsToTheBit) {
+  using B = std::vector<std::uint32_t>;
+  struct {
+    const char* what;
+    std::vector<std::vector<float>> in;
+    B want;
+  } cases[] = {
+      {"one input copies DC and Nyquist, -0.0 becomes 0.0", {{-0.0f, -2.5f}}, {0, bits(-2.5f)}},
+      {"one input, bin (3, 0)", {{1, 1, 3, 0}}, {bits(1), bits(1), bits(3), 0}},
+      {"one input, bin (-1, 0): phase PI, above pi", {{1, 1, -1, 0}}, {bits(1), bits(1), bits(-1), sin_pi}},
+      {"a mean of 7 / 3", {{1, 0}, {2, 0}, {4, 0}}, {0x40155555, 0}},
+      {"1.0 lost to 1.0e8", {{1e8f, 0}, {1, 0}, {-1e8f, 0}}, {0, 0}},
+      {"1.0 kept after 1.0e8 - 1.0e8", {{1e8f, 0}, {-1e8f, 0}, {1, 0}}, {0x3EAAAAAB, 0}},
+      {"mean magnitude 4 / 3", {{0, 0, 1, 0}, {0, 0, 1, 0}, {0, 0, 2, 0}}, {0, 0, 0x3FAAAAAB, 0}},
+      {"(0, 1) twice: total PI takes no step", {{0, 0, 0, 1}, {0, 0, 0, 1}}, {0, 0, bits(-1), sin_pi}},
+      {"(0, -1) twice: total -PI takes no step", {{0, 0, 0, -1}, {0, 0, 0, -1}}, {0, 0, bits(-1), 0x33BBBD2E}},
+      {"(0, 1) three times: one step down", {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}}, {0, 0, cos_step, bits(1)}},
+      {"(0, -1) three times: one step up", {{0, 0, 0, -1}, {0, 0, 0, -1}, {0, 0, 0, -1}}, {0, 0, cos_step, bits(-1)}},
+      {"empty frames", {{}, {}}, {}},
+      {"one value", {{1}, {2}}, {bits(1.5f)}},
+      {"odd length: the lone values are bins (-1, 0) and (1, 0)", {{0, 0, -1}, {0, 0, 1}}, {0, 0, bits(-1)}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(average(c.in), c.want);
+  }
+}
+
+TEST_F(Average, ANaNSpoilsOnlyItsOwnBin) {
+  auto out = average({{1, 1, 3, 4, 0, 1}, {1, 1, NAN, 0, 0, 1}});
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[0], bits(1));
+  EXPECT_TRUE(std::isnan(std::bit_cast<float>(out[2])));
+  EXPECT_TRUE(std::isnan(std::bit_cast<float>(out[3])));
+  EXPECT_EQ(out[4], bits(-1));
+  EXPECT_EQ(out[5], sin_pi);
+}
+
+TEST_F(Average, TwentyInputs) {
+  // Input i: DC 0.1 i, Nyquist -i, bins (0, 1), (i, i / 2 - 3) and (-1, 0.25).
+  // The first bin's phase total, 31.415932, takes ten steps and keeps their
+  // rounding; the third takes eighteen.
+  std::vector<std::vector<float>> in;
+  for (int i = 1; i <= 20; i++) in.push_back({0.1f * float(i), float(-i), 0, 1, float(i), 0.5f * float(i) - 3, -1, 0.25f});
+  EXPECT_EQ(average(in), (std::vector<std::uint32_t>{0x3F866666, 0xC1280000, 0x3F800000, 0x36D00000, 0x41095419,
+                                                     0x40DDC575, 0x3E446E5E, 0x3F81A26F}));
+}
+
+TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
+  // Twenty inputs of 8 MB held at once would take 160 MB; the running sums
+  // and the one input being added take 16. The child's peak counts this
+  // process's own peak too (it is spawned sharing our memory), so the
+  // fixture is written in small pieces.
+  const int values = 1 << 21, piece = 1 << 14;
+  {
+    std::ofstream f(p("in.fft"), std::ios::binary);
+    for (int i = 0; i < values; i += piece) {
+      std::vector<float> v;
+      for (int j = i; j < i + piece; j++) v.push_back(float(j % 251) - 125.5f);
+      f << be(v);
+    }
+  }
+  std::vector<std::string> args(20, p("in.fft"));
+  args.push_back(p("out.fft"));
+  auto r = run("average", args);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "20\n");
+  rusage ru;
+  getrusage(RUSAGE_CHILDREN, &ru);
+  EXPECT_LT(ru.ru_maxrss, 4 * values * 4 / 1024) << "peak kB, four frames allowed";
+  EXPECT_EQ(read_file(p("out.fft")).size(), std::size_t(values) * 4);
+}
+
+TEST_F(Average, SamePathAsOutputIsReplaced) {
+  write_file(p("a.fft"), be({1, 2, 3, 0}));
+  write_file(p("b.fft"), be({3, 4, 1, 0}));
+  auto r = run("average", {p("a.fft"), p("b.fft"), p("a.fft")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(read_file(p("a.fft")), be({2, 3, 2, 0}));
+}
+
+TEST_F(Average, RefusalsCreateNothing) {
+  write_file(p("two.fft"), be({1, 2}));
+  write_file(p("two+.fft"), be({1, 2}) + "\x01\x02");  // 10 bytes: still two values
+  write_file(p("three.fft"), be({1, 2, 3}));
+  write_file(p("one.fft"), be({1}));
+  const std::string same = "Files Not Same Length!!\n", problems = "File Problems!!\n";
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, usage},
+      {{p("two.fft")}, usage},
+      {{p("missing.fft"), p("out.fft")}, problems},
+      {{p("two.fft"), p("two.fft"), p("missing.fft"), p("two.fft"), p("out.fft")}, problems},
+      {{p("two.fft"), p("three.fft"), p("out.fft")}, same},
+      {{p("two.fft"), p("one.fft"), p("out.fft")}, same},
+      {{p("two.fft"), p("two+.fft"), p("three.fft"), p("two.fft")}, same},  // the output is an input
+  };
+  for (auto& c : cases) {
+    auto r = run("average", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(exists(p("out.fft")));
+    EXPECT_EQ(read_file(p("two.fft")), be({1, 2}));
+  }
+}
+
+TEST_F(Average, AcceptsTrailingBytesAndReportsTheOutputAfterTheCount) {
+  write_file(p("two.fft"), be({1, 2}));
+  write_file(p("two+.fft"), be({3, 4}) + "\x01\x02");
+  auto r = run("average", {p("two.fft"), p("two+.fft"), p("out.fft")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(p("out.fft")), be({2, 3}));
+
+  r = run("average", {p("two.fft"), p("no/such/dir/out.fft")});
+  EXPECT_EQ(r.out, "1\nCan't open output file " + p("no/such/dir/out.fft") + "\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// subtract end to end: magnitude differences to the bit, and the inputs it
+// refuses without leaving an output.
+#include <cmath>
+#include <limits>
+
+#include "harness.h"
+
+using namespace harness;
+
+namespace {
+
+const std::string usage = "useage: subtract infile.fft infile2.fft outfile.fft\n";
+const float inf = std::numeric_limits<float>::infinity();
+
+class Subtract : public TempDir {};
+
+TEST_F(Subtract, DifferencesByPosition) {
+  struct {
+    const char* what;
+    std::vector<float> a, b, want;
+  } cases[] = {
+      {"DC and Nyquist are absolute differences", {1, -1}, {3, 1}, {2, 2}},
+      {"either way round", {3, 1}, {1, -1}, {2, 2}},
+      {"-0.0 less 0.0 is +0.0", {-0.0f, 0}, {0, 0}, {0, 0}},
+      {"bin (3, 4) less (0, 1)", {0, 0, 3, 4}, {0, 0, 0, 1}, {0, 0, 4, 0}},
+      {"bin (0, 1) less (3, 4) is negative", {0, 0, 0, 1}, {0, 0, 3, 4}, {0, 0, -4, 0}},
+      {"bin (0, 0) less (3, 4)", {0, 0, 0, 0}, {0, 0, 3, 4}, {0, 0, -5, 0}},
+      {"same magnitude, other phase", {0, 0, 3, 4}, {0, 0, -4, 3}, {0, 0, 0, 0}},
+      {"second slot is +0.0", {0, 0, -1, -0.0f}, {0, 0, -0.0f, -2}, {0, 0, -1, 0}},
+      {"magnitude overflow", {0, 0, 1e20f, 0}, {0, 0, 1, 0}, {0, 0, inf, 0}},
+      {"empty", {}, {}, {}},
+      {"one value", {-1}, {2}, {3}},
+      {"odd length: the lone value is a bin", {0, 0, 3, 4, -7}, {0, 0, 1, 0, 2}, {0, 0, 4, 0, 5}},
+  };
+  for (auto& c : cases) {
+    write_file(p("a.fft"), be(c.a));
+    write_file(p("b.fft"), be(c.b));
+    auto r = run("subtract", {p("a.fft"), p("b.fft"), p("out.fft")});
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(bits_of(read_file(p("out.fft"))), bits_of(be(c.want))) << c.what;
+  }
+}
+
+TEST_F(Subtract, AFileLessItselfIsZero) {
+  std::vector<float> v;
+  for (int i = 0; i < 1001; i++) v.push_back(std::sin(float(i)) * 1e3f);
+  write_file(p("a.fft"), be(v));
+  EXPECT_EQ(run("subtract", {p("a.fft"), p("a.fft"), p("out.fft")}).status, 0);
+  EXPECT_EQ(read_file(p("out.fft")), be(std::vector<float>(v.size(), 0)));
+}
+
+TEST_F(Subtract, ANaNStaysInItsOwnBin) {
+  write_file(p("a.fft"), be({1, 1, NAN, 0, 3, 4}));
+  write_file(p("b.fft"), be({1, 1, 1, 0, 0, 1}));
+  run("subtract", {p("a.fft"), p("b.fft"), p("out.fft")});
+  auto out = bits_of(read_file(p("out.fft")));
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_TRUE(std::isnan(std::bit_cast<float>(out[2])));
+  EXPECT_EQ(out[3], bits(0));
+  EXPECT_EQ(out[4], bits(4));
+}
+
+TEST_F(Subtract, SamePathAsOutputIsReplaced) {
+  write_file(p("a.fft"), be({3, 0, 3, 4}));
+  write_file(p("b.fft"), be({1, 0, 0, 1}));
+  EXPECT_EQ(run("subtract", {p("a.fft"), p("b.fft"), p("b.fft")}).status, 0);
+  EXPECT_EQ(read_file(p("b.fft")), be({2, 0, 4, 0}));
+}
+
+TEST_F(Subtract, RefusalsCreateNothing) {
+  write_file(p("two.fft"), be({1, 2}));
+  write_file(p("three.fft"), be({1, 2, 3}));
+  const std::string same = "Files Not Same Length!!\n", problems = "File Problems!!\n";
+  struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, usage},
+      {{p("two.fft"), p("out.fft")}, usage},
+      {{p("two.fft"), p("two.fft"), p("out.fft"), p("x.fft")}, usage},
+      {{p("missing.fft"), p("two.fft"), p("out.fft")}, problems},
+      {{p("two.fft"), p("missing.fft"), p("out.fft")}, problems},
+      {{p("two.fft"), p("three.fft"), p("out.fft")}, same},
+      {{p("three.fft"), p("two.fft"), p("out.fft")}, same},
+      {{p("three.fft"), p("two.fft"), p("two.fft")}, same},  // the output is an input
+  };
+  for (auto& c : cases) {
+    auto r = run("subtract", c.args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(exists(p("out.fft")));
+    EXPECT_FALSE(exists(p("x.fft")));
+    EXPECT_EQ(read_file(p("two.fft")), be({1, 2}));
+    EXPECT_EQ(read_file(p("three.fft")), be({1, 2, 3}));
+  }
+}
+
+}  // namespace
