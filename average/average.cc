@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     if (sum.size() > 0) sum[0] += data[0];
     if (sum.size() > 1) sum[1] += data[1];
-    for_each_bin(data.values(), [&](std::size_t k, float re, float im) {
+    parallel_bins(data.values(), [&](std::size_t k, float re, float im) {
       sum[k] += bin_magnitude(re, im);
       phase_total(k) += static_cast<float>(std::atan2(double(im), double(re)));
     });
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   float n = static_cast<float>(num_files);
   if (sum.size() > 0) sum[0] /= n;
   if (sum.size() > 1) sum[1] /= n;
-  for_each_bin(sum, [&](std::size_t k, float mag_sum, float) {
+  parallel_bins(sum, [&](std::size_t k, float mag_sum, float) {
     float mag = mag_sum / n;
     float phase = angle(phase_total(k));
     put_bin(sum, k, static_cast<float>(std::cos(double(phase)) * double(mag)),

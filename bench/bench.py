@@ -5,7 +5,6 @@ are medians, and peak memory is the resident set of the child process.
 """
 import os
 import platform
-import resource
 import statistics
 import subprocess
 import sys
@@ -81,14 +80,17 @@ JOBS = [  # tool, input names, goals (copy floor, numpy, peak frames)
 
 
 def run(cmd):
-    """Wall time in seconds and peak resident set in bytes of one command."""
-    t = time.perf_counter()
-    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL)
-    _, status, ru = os.wait4(p.pid, 0)
-    dt = time.perf_counter() - t
-    if status != 0:
-        sys.exit(f"failed: {' '.join(cmd)}")
-    return dt, ru.ru_maxrss * 1024
+    """Wall time in seconds and peak resident set in bytes of one command.
+
+    GNU time reports the peak of the command alone; a child forked from this
+    process would count the interpreter's own pages too."""
+    with tempfile.NamedTemporaryFile("r") as rss:
+        t = time.perf_counter()
+        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", rss.name] + cmd, stdout=subprocess.DEVNULL)
+        dt = time.perf_counter() - t
+        if status != 0:
+            sys.exit(f"failed: {' '.join(cmd)}")
+        return dt, int(rss.read().split()[-1]) * 1024
 
 
 def make_frame(path, values, seed):

@@ -18,16 +18,17 @@ int main(int argc, char** argv) {
   if (argc != 3) fail("useage: decibel infile.fft outfile.fft\n");
   Frame data = load_or_fail(argv[1], "File Problems!!\n");
   Output file_out(argv[2]);
-  Frame output(data.size());
-  std::span<float> out = output.values();
+  // Every level depends only on the input values it replaces, so the frame
+  // is converted in place: no second frame to fill.
+  std::span<float> v = data.values();
 
-  if (out.size() > 0) out[0] = level(std::fabs(static_cast<double>(data[0])));
-  if (out.size() > 1) out[1] = level(std::fabs(static_cast<double>(data[1])));
-  for_each_bin(data.values(), [&](std::size_t k, float re, float im) {
-    put_bin(out, k, level(bin_magnitude(re, im)), 0.0f);
+  if (v.size() > 0) v[0] = level(std::fabs(static_cast<double>(v[0])));
+  if (v.size() > 1) v[1] = level(std::fabs(static_cast<double>(v[1])));
+  parallel_bins(v, [v](std::size_t k, float re, float im) {
+    put_bin(v, k, level(bin_magnitude(re, im)), 0.0f);
   });
 
-  write_frame(std::move(output), file_out);
+  write_frame(std::move(data), file_out);
   file_out.close();
   return 0;
 }

@@ -3,12 +3,16 @@
 // (re, im) at even k >= 2.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace frame {
 
@@ -94,11 +98,32 @@ inline float bin_magnitude(float re, float im) {
 
 // The walk over the bins: f(k, re, im) for k = 2, 4, ... < length. A lone
 // last value (odd length) is a bin whose imaginary part is 0.0.
+// With `first` and `last` (first even) only the bins from first up to last.
 template <class F>
-inline void for_each_bin(std::span<const float> v, F f) {
-  std::size_t n = v.size(), k = 2;
-  for (; k + 1 < n; k += 2) f(k, v[k], v[k + 1]);
-  if (k < n) f(k, v[k], 0.0f);
+inline void for_each_bin(std::span<const float> v, F f, std::size_t first = 2,
+                         std::size_t last = SIZE_MAX) {
+  std::size_t end = std::min(last, v.size()), k = first;
+  for (; k + 1 < end; k += 2) f(k, v[k], v[k + 1]);
+  if (k < end) f(k, v[k], 0.0f);  // only when end is the odd length
+}
+
+// The same walk spread over the machine's cores, for costly per-bin work.
+// f may touch its own bin only; bins are independent and every sum keeps
+// its order, so the result is that of one walk.
+template <class F>
+void parallel_bins(std::span<const float> v, F f) {
+  std::size_t n = v.size(), workers = std::max(1u, std::thread::hardware_concurrency());
+  if (n < (std::size_t(1) << 16) || workers == 1) return for_each_bin(v, f);
+  std::size_t step = ((n - 2) / workers + 2) & ~std::size_t(1);
+  std::vector<std::jthread> pool;
+  for (std::size_t first = 2 + step; first < n; first += step) {
+    try {
+      pool.emplace_back([=] { for_each_bin(v, f, first, first + step); });
+    } catch (const std::system_error&) {  // no thread to be had: walk here
+      for_each_bin(v, f, first, first + step);
+    }
+  }
+  for_each_bin(v, f, 2, 2 + step);
 }
 
 // Stores an output bin; only the slots that exist in the frame are written.

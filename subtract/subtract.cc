@@ -13,20 +13,21 @@ int main(int argc, char** argv) {
   // A shorter input would be read past its end; a longer one cut silently.
   if (data.size() != data2.size()) fail("Files Not Same Length!!\n");
   Output file_out(argv[3]);
-  Frame output(data.size());
-  std::span<float> out = output.values();
+  // Every output value depends only on the values it replaces in the first
+  // input, so the difference is formed in place there.
+  std::span<float> v = data.values();
 
-  if (out.size() > 0) out[0] = std::fabs(data[0] - data2[0]);
-  if (out.size() > 1) out[1] = std::fabs(data[1] - data2[1]);
-  // mag first, then mag2 taken off it: out[k] holds mag exactly.
-  for_each_bin(data.values(), [&](std::size_t k, float re, float im) {
-    put_bin(out, k, bin_magnitude(re, im), 0.0f);
+  if (v.size() > 0) v[0] = std::fabs(v[0] - data2[0]);
+  if (v.size() > 1) v[1] = std::fabs(v[1] - data2[1]);
+  // mag first, then mag2 taken off it: v[k] holds mag exactly.
+  for_each_bin(v, [&](std::size_t k, float re, float im) {
+    put_bin(v, k, bin_magnitude(re, im), 0.0f);
   });
   for_each_bin(data2.values(), [&](std::size_t k, float re, float im) {
-    out[k] -= bin_magnitude(re, im);
+    v[k] -= bin_magnitude(re, im);
   });
 
-  write_frame(std::move(output), file_out);
+  write_frame(std::move(data), file_out);
   file_out.close();
   return 0;
 }
