@@ -1,6 +1,5 @@
 // average end to end: sums in command-line order, angles stepped by PI, the
 // count it prints, and the inputs it refuses without leaving an output.
-#include <sys/resource.h>
 
 #include <cmath>
 #include <fstream>
@@ -83,10 +82,11 @@ TEST_F(Average, TwentyInputs) {
 }
 
 TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
-  // Twenty inputs of 8 MB held at once would take 160 MB; the running sums
-  // and the one input being added take 16. The child's peak counts this
-  // process's own peak too (it is spawned sharing our memory), so the
-  // fixture is written in small pieces.
+  // Twenty inputs of 8 MB held at once would take 160 MB more than two; the
+  // running sums and the one input being added take the same for both.
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's allocator keeps memory of its own";
+#endif
   const int values = 1 << 21, piece = 1 << 14;
   {
     std::ofstream f(p("in.fft"), std::ios::binary);
@@ -96,15 +96,17 @@ TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
       f << be(v);
     }
   }
-  std::vector<std::string> args(20, p("in.fft"));
-  args.push_back(p("out.fft"));
-  auto r = run("average", args);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "20\n");
-  rusage ru;
-  getrusage(RUSAGE_CHILDREN, &ru);
-  EXPECT_LT(ru.ru_maxrss, 4 * values * 4 / 1024) << "peak kB, four frames allowed";
-  EXPECT_EQ(read_file(p("out.fft")).size(), std::size_t(values) * 4);
+  auto peak = [&](int inputs) {
+    std::vector<std::string> args(std::size_t(inputs), p("in.fft"));
+    args.push_back(p("out.fft"));
+    auto r = run("average", args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::to_string(inputs) + "\n");
+    EXPECT_EQ(read_file(p("out.fft")).size(), std::size_t(values) * 4);
+    return r.peak_kb;
+  };
+  long two = peak(2), twenty = peak(20);
+  EXPECT_LT(twenty, two + values * 4 / 1024) << "peak kB with 20 inputs; " << two << " with 2";
 }
 
 TEST_F(Average, SamePathAsOutputIsReplaced) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +75,9 @@ Result run(const std::string& program, const std::vector<std::string>& args, con
   errs.join();
   feeder.join();
   int st = 0;
-  waitpid(pid, &st, 0);
+  rusage ru{};
+  wait4(pid, &st, 0, &ru);
+  r.peak_kb = ru.ru_maxrss;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   // In the sanitizer build a report fails the test whatever else it checks.
   if (r.err.find("Sanitizer") != std::string::npos || r.err.find("runtime error:") != std::string::npos)

@@ -13,6 +13,7 @@ struct Result {
   int status = -1;  // exit status, or 128 + signal
   std::string out;  // standard output
   std::string err;  // standard error
+  long peak_kb = 0;  // peak resident set of the program
 };
 
 // Runs bin/<program> with `args`, feeding `input` on standard input; with
