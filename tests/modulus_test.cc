@@ -121,6 +121,17 @@ TEST_F(Modulus, OutputsThatCannotBeOpenedOrWritten) {
   EXPECT_EQ(read_file(p("in.fft")), be(std::vector<float>(1024, 2)));
 }
 
+TEST_F(Modulus, MemoryThatCannotBeHadFailsCleanly) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  write_file(p("in.fft"), std::string(32 << 20, '\x3f'));
+  auto r = sh("ulimit -v 30000; exec modulus " + p("in.fft") + " " + p("out.fft"));
+  EXPECT_EQ(r.out, "Out Of Memory!!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(p("out.fft")));
+}
+
 TEST_F(Modulus, AFileOfMoreThanTheLargestCountIsRefused) {
   // A sparse file of 2^31 values: one more than a frame may hold. Holes read
   // fast from tmpfs, slowly from disk.
