@@ -1,17 +1,56 @@
 #!/bin/sh
-# The suite on an example frame it makes itself.
+# The suite's typical use, on example frames it makes itself: three blocks of
+# a tone with harmonics and noise, their magnitudes, the average of those,
+# its levels, a difference and a text list; then the plot of the average.
+# With DISPLAY set the plot opens there (Ctrl-C ends it); without, it is
+# drawn on a virtual display and saved as a PNG.
 set -eu
 cd "$(dirname "$0")"
 scripts/need
 scripts/build >/dev/null
-bin=build/bin
-out=build/demo
+PATH=$PWD/build/bin:$PATH
+out=$PWD/build/demo
+rm -rf "$out"
 mkdir -p "$out"
+cd "$out"
 
-# (-1.5, 2.0, 3.0, -4.0): DC, Nyquist, then one bin (3, -4).
-printf '\277\300\000\000\100\000\000\000\100\100\000\000\300\200\000\000' > "$out/example.fft"
-echo "example.fft:"
-od -A d -t f4 --endian=big "$out/example.fft"
-$bin/modulus "$out/example.fft" "$out/example.mod.fft"
-echo "modulus example.fft example.mod.fft:"
-od -A d -t f4 --endian=big "$out/example.mod.fft"
+say() { printf '\n$ %s\n' "$*"; "$@"; }
+values() { od -A n -t f4 -v --endian=big -N "$2" "$1"; }
+
+synth . 3
+echo "block1.fft block2.fft block3.fft: 2048 values each, a 440 Hz tone with harmonics and noise"
+for b in 1 2 3; do say modulus block$b.fft mag$b.fft; done
+say average mag1.fft mag2.fft mag3.fft avg.fft
+say decibel avg.fft avg_db.fft
+echo "levels of the DC value, the Nyquist value and bins 1 to 3 (dB, second slots 0):"
+values avg_db.fft 32
+say subtract mag1.fft avg.fft diff.fft
+echo "first block less the average, DC, Nyquist and bins 1 to 3:"
+values diff.fft 32
+printf '\n$ listdump avg.fft | head -4\n'
+listdump avg.fft | head -4
+
+if [ -n "${DISPLAY:-}" ]; then
+  printf '\n$ %s\n' "dbplot avg.fft    (Ctrl-C to end)"
+  exec dbplot avg.fft
+fi
+
+# No display: a virtual one, a screenshot of the window, then both stopped.
+png=$out/dbplot.png
+exec 3>"$out/xvfb.display"
+Xvfb -displayfd 3 -screen 0 1100x300x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb $plot 2>/dev/null || :' EXIT
+plot=
+for _ in $(seq 100); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$out/xvfb.display")
+export DISPLAY
+printf '\n$ %s\n' "dbplot avg.fft    (on virtual display $DISPLAY)"
+dbplot avg.fft >"$out/dbplot.out" &
+plot=$!
+for _ in $(seq 200); do grep -q 1 "$out/dbplot.out" 2>/dev/null && break; sleep 0.1; done
+grep -q 1 "$out/dbplot.out" || { echo "dbplot did not start: $(cat "$out/dbplot.out")"; exit 1; }
+sleep 1  # a few passes of the drawing loop
+# The window sits at the top left: 1024 points + 20 wide, 276 high.
+import -window root -crop 1044x276+0+0 +repage "$png"
+echo "the plot is saved in $png"
