@@ -92,13 +92,14 @@ std::optional<std::string> read_line(int fd, int seconds) {
   }
 }
 
-// A private X server on a display number nobody else holds.
+// A private X server on a display number nobody else holds. It must not
+// reset when one plot has gone and the next has not yet connected.
 struct Xvfb {
   Child proc;
   std::string display;
   std::string error;
   explicit Xvfb(std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     start(proc, argv, {}, 3);
     auto n = read_line(proc.out, 30);
@@ -154,6 +155,7 @@ std::optional<Shot> show(const std::string& display, const std::vector<std::stri
   if (!d) return error = "cannot open " + display, std::nullopt;
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   std::optional<Picture> last;
+  std::string state;
   while (std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Window root, up, *kids = nullptr;
@@ -162,6 +164,7 @@ std::optional<Shot> show(const std::string& display, const std::vector<std::stri
     Window w = nkids == 1 ? kids[0] : 0;
     if (kids) XFree(kids);
     XWindowAttributes wa;
+    state = "windows: " + std::to_string(nkids);
     if (!w || !XGetWindowAttributes(d, w, &wa) || wa.map_state != IsViewable) continue;
     XImage* im = XGetImage(d, w, 0, 0, unsigned(wa.width), unsigned(wa.height), AllPlanes, ZPixmap);
     if (!im) continue;
@@ -181,11 +184,12 @@ std::optional<Shot> show(const std::string& display, const std::vector<std::stri
       s.pic = p;
       break;
     }
+    state = whole ? "changing" : "not black and white with white margins";
     last = whole ? std::optional(p) : std::nullopt;
   }
   XCloseDisplay(d);
   s.alive = plot.running();
-  if (s.pic.w == 0) return error = "no whole plot within 30 s", std::nullopt;
+  if (s.pic.w == 0) return error = "no whole plot within 30 s: " + state, std::nullopt;
   return s;
 }
 
