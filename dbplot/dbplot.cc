@@ -17,8 +17,8 @@ namespace {
 Display* dpy;
 int scr;
 Window parent;
-int attribList[11] = {GLX_RGBA,       GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
-                      GLX_BLUE_SIZE,  1,                GLX_DEPTH_SIZE, 1, None};
+int attribList[11] = {GLX_RGBA,      GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
+                      GLX_BLUE_SIZE, 1,                GLX_DEPTH_SIZE, 1, None};
 XVisualInfo* visualInfo;
 Visual* vis;
 Colormap cmap;
@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
     // The grid takes the colour the data line left: black, or with no
     // point at all the initial white.
     for (int i = 0; i <= 8; i++) {
+      // n·i in 64 bits: it passes the int range for the longest frames.
       int x = static_cast<int>(static_cast<double>(std::int64_t(n) * i) * 0.125 + 10.0);
       glBegin(GL_LINE_STRIP);
       glVertex2i(x, 10);
