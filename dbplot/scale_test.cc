@@ -1,0 +1,114 @@
+#include "scale.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const float inf = std::numeric_limits<float>::infinity();
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<float> screen(std::vector<float> frame, bool absolute, int n) {
+  EXPECT_EQ(screen_values(frame, absolute), n);
+  frame.resize(std::size_t(n));
+  return frame;
+}
+
+// An absolute frame of n = 1024 points (the scale is then the float
+// nearest 1e-6) with the given leading values.
+std::vector<float> long_frame(std::vector<float> head) {
+  head.resize(2048);
+  return head;
+}
+
+TEST(ScreenValues, WorkedFigures) {
+  struct {
+    const char* what;
+    bool absolute;
+    std::vector<float> frame, want;
+  } cases[] = {
+      {"power ratios to the maximum, the DC value",
+       false,
+       {1, 9, 0.5f, 0.5f, std::sqrt(0.1f), 0, 0.1f, 0, std::sqrt(0.001f), 0, 3e-4f, 1e-4f, 0, 0},
+       {256, 243.156f, 213.333f, 170.667f, 128, 0, 0}},
+      {"the maximum a bin", false, {0.05f, 0, 0.3f, 0.4f}, {170.667f, 256}},
+      {"absolute", true, long_frame({1000, 0, 1000, 1000, 1, 0, 0, 0}), {256, 268.844f, 0, 0}},
+      {"absolute all zero", true, {0, 0, 0, 0, 0, 0}, {0, 0, 0}},
+  };
+  for (auto& c : cases) {
+    auto got = screen(c.frame, c.absolute, int(c.frame.size() / 2));
+    for (std::size_t k = 0; k < c.want.size(); k++) EXPECT_NEAR(got[k], c.want[k], 0.001) << c.what << " k=" << k;
+  }
+}
+
+TEST(ScreenValues, BitPatterns) {
+  // The bins below sit one unit in the last place from what the same
+  // formula gives with one step in another precision: the power in double,
+  // the product with the scale in double, dB not rounded to float, the
+  // screen value in float, the scale kept in double.
+  auto got = screen({4000, 0, 4000, 3000, -0x1.0f4a3p+12f, 0x1.b3d378p+10f, -0x1.4f4628p+10f, -0x1.175b4cp+11f,
+                     0x1.f345ap+9f, 0x1.293fc4p+11f, 0x1.45a4d4p+11f, 0x1.0c054p+7f, 0x1.73307p+11f, 0x1.c3d28p+7f},
+                    false, 7);
+  std::vector<std::uint32_t> want{0x4377baf8, 0x43800000, 0x437d87b6, 0x4367db2d, 0x4367778f, 0x4367e34f, 0x436ccc1c};
+  for (std::size_t k = 0; k < want.size(); k++) EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), want[k]) << k;
+
+  // Absolutely, 2^20 times the float nearest 1e-6; 1e6 is 0 dB exactly.
+  got = screen(long_frame({1024, 0, 1000, 0}), true, 1024);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(got[0]), 0x43807081u);
+  EXPECT_EQ(got[1], 256.0f);
+}
+
+TEST(ScreenValues, WhatIsShown) {
+  struct {
+    const char* what;
+    bool absolute;
+    std::vector<float> frame, want;
+  } cases[] = {
+      {"the Nyquist value is no point and no maximum", false, {2, 1e30f, 0, 2}, {256, 256}},
+      {"a lone last value is ignored", false, {2, 0, 0, 2, 1e30f}, {256, 256}},
+      {"two values: the DC value alone", false, {3, 7}, {256}},
+      {"three values", true, {0, 7, 9}, {0}},
+      {"one value: no point", false, {5}, {}},
+      {"empty", false, {}, {}},
+      {"NaN takes no part in the maximum", false, {1, 0, nan, 0}, {256, nan}},
+      {"infinite power, absolutely", true, {1, 0, 1e20f, 0}, {0, inf}},
+  };
+  for (auto& c : cases) {
+    auto got = screen(c.frame, c.absolute, int(c.want.size()));
+    for (std::size_t k = 0; k < c.want.size(); k++)
+      if (std::isnan(c.want[k])) EXPECT_TRUE(std::isnan(got[k])) << c.what << " k=" << k;
+      else EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(c.want[k])) << c.what << " k=" << k;
+  }
+  // An all-zero frame has no finite normalising scale: every point is NaN,
+  // which is drawn on the bottom line.
+  for (float v : screen({0, 0, 0, 0}, false, 2)) EXPECT_TRUE(std::isnan(v));
+}
+
+TEST(ScreenValues, EveryValueTruncatesToADrawableInt) {
+  struct {
+    float v;
+    int want;
+  } cases[] = {
+      {0, 0},
+      {243.156f, 243},
+      {255.99f, 255},
+      {256, 256},
+      {-0.5f, 0},
+      {nan, 0},
+      {-nan, 0},
+      {inf, INT_MAX - 10},
+      {3e9f, INT_MAX - 10},
+      {0x1p31f, INT_MAX - 10},
+      {2147483520.0f, 2147483520},  // the largest float below 2^31
+      {-0x1p31f, INT_MIN},
+      {-inf, INT_MIN},
+  };
+  for (auto& c : cases) EXPECT_EQ(screen_int(c.v), c.want) << c.v;
+}
+
+}  // namespace
