@@ -18,7 +18,7 @@ say() { printf '\n$ %s\n' "$*"; "$@"; }
 values() { od -A n -t f4 -v --endian=big -N "$2" "$1"; }
 
 synth . 3
-echo "block1.fft block2.fft block3.fft: 2048 values each, a 440 Hz tone with harmonics and noise"
+echo "block1.fft block2.fft block3.fft: 2048 values each, a 330 Hz tone with harmonics and noise"
 for b in 1 2 3; do say modulus block$b.fft mag$b.fft; done
 say average mag1.fft mag2.fft mag3.fft avg.fft
 say decibel avg.fft avg_db.fft

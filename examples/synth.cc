@@ -49,13 +49,13 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) fail("usage: synth outdir [blocks]\n");
   int blocks = argc == 3 ? std::atoi(argv[2]) : 3;
   std::mt19937 rng(1);
-  std::normal_distribution<double> noise(0.0, 0.002);
-  const double f0 = 440.0;
+  std::normal_distribution<double> noise(0.0, 0.03);
+  const double f0 = 330.0;
   for (int b = 0; b < blocks; b++) {
     std::vector<std::complex<double>> x(n);
     for (int i = 0; i < n; i++) {
       double t = (b * n + i) / rate, s = 0;
-      for (int h = 1; h <= 6; h++) s += std::sin(2 * pi * f0 * h * t + h) / (h * h);
+      for (int h = 1; h <= 12; h++) s += std::sin(2 * pi * f0 * h * t + h) / h;
       double hann = 0.5 - 0.5 * std::cos(2 * pi * i / n);
       x[std::size_t(i)] = (s + noise(rng)) * hann;
     }
