@@ -1,0 +1,30 @@
+// Fuzz: modulus, run in-process on any frame, gives |DC|, |Nyquist| and for
+// each bin its magnitude then +0.0 (a lone last value is a bin of its own),
+// as many values as the input holds.
+#include "frame.h"
+#include "fuzz.h"
+
+#define main modulus_main
+#include "modulus.cc"
+#undef main
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string in_path = fuzz::path("in.fft"), out_path = fuzz::path("out.fft");
+  fuzz::put(in_path, bytes);
+  std::remove(out_path.c_str());
+  auto r = fuzz::call(modulus_main, {"modulus", in_path, out_path});
+  FUZZ_CHECK(r.status == 0 && r.out.empty());
+
+  auto in = fuzz::values(bytes);
+  std::string written = fuzz::get(out_path);
+  FUZZ_CHECK(written.size() == 4 * in.size());
+  auto out = fuzz::values(written);
+  for (std::size_t k = 0, n = in.size(); k < n; k++) {
+    float want = k < 2 ? std::fabs(in[k])
+                 : k % 2 ? 0.0f
+                         : frame::bin_magnitude(in[k], k + 1 < n ? in[k + 1] : 0.0f);
+    FUZZ_CHECK(fuzz::same(out[k], want));
+  }
+  return 0;
+}

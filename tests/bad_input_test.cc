@@ -1,0 +1,248 @@
+// Bad input, end to end, for every program: one table of command lines run
+// in a fresh directory of fixtures. Each row gives the text and status it
+// must end with; afterwards every fixture holds the bytes it held before,
+// and the only file that may appear or change is the row's own output.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+#include "harness.h"
+
+using namespace harness;
+namespace fs = std::filesystem;
+
+namespace {
+
+const float inf = std::numeric_limits<float>::infinity();
+const float tiny = std::bit_cast<float>(0x00000001u);  // the least subnormal
+
+const std::string problems = "File Problems!!\n";
+const std::string not_same = "Files Not Same Length!!\n";
+const std::string cant_list = "Can't open input (or output) file!!\n";
+const std::string modulus_usage = "useage: modulus infile.fft outfile.fft\n";
+const std::string decibel_usage = "useage: decibel infile.fft outfile.fft\n";
+const std::string subtract_usage = "useage: subtract infile.fft infile2.fft outfile.fft\n";
+const std::string average_usage = "useage: average infile.fft <infile2.fft ...> outfile.fft\n";
+const std::string listdump_usage =
+    "useage: listdump filein.fft<mat>\n        Converts .mat to .fft, and .fft to .mat\n";
+
+const std::string dbplot_usage =
+    "useage: dbplot <-a> filein.fft\n        Displays Mag. Spectrum in GL/XWindow\n"
+    "        -a causes absolute (non-normalized) display\n";
+
+std::string cant_open(const std::string& path) { return "Can't open output file " + path + "\n"; }
+std::string cant_write(const std::string& path) { return "Can't write output file " + path + "\n"; }
+
+// Directories of 200, 200 and 191 characters: with "/in.fft" a path of 600.
+const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(191, 'f');
+// One name of 600 characters, longer than any file name may be.
+const std::string long_name(600, 'x');
+
+// The fixtures, made afresh for each row.
+void make_fixtures(const std::string& dir) {
+  write_file(dir + "/a.fft", be({-1.5f, 2, 3, -4}));
+  write_file(dir + "/b.fft", be({1, -1, 0, 1}));
+  write_file(dir + "/short.fft", be({1, 2}));
+  write_file(dir + "/empty.fft", "");
+  write_file(dir + "/one.fft", "\x3f");
+  write_file(dir + "/three.fft", std::string("\x3f\x80\x00", 3));
+  write_file(dir + "/nodot", be({3, 4, 0, 5}));
+  // NaN, a subnormal Nyquist value, a bin (-inf, 0), a bin of subnormals
+  // whose squares vanish, and a plain bin (3, 4).
+  write_file(dir + "/special.fft", be({NAN, -tiny, -inf, 0, tiny, -1e-39f, 3, 4}));
+  write_file(dir + "/big.fft", be(std::vector<float>(1024, 2)));
+  fs::create_directories(dir + "/dir.fft");
+  fs::create_directories(dir + "/" + deep);
+  write_file(dir + "/" + deep + "/in.fft", be({-1.5f, 2, 3, -4}));
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0666), 0);
+}
+
+// Every regular file under `dir`, by relative path, with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
+  return files;
+}
+
+// Bit for bit, except that any NaN matches any NaN.
+bool same_frame(const std::string& bytes, const std::vector<float>& want) {
+  auto got = bits_of(bytes);
+  if (bytes.size() != 4 * want.size()) return false;
+  for (std::size_t k = 0; k < want.size(); k++) {
+    float g = std::bit_cast<float>(got[k]);
+    if (got[k] != bits(want[k]) && !(std::isnan(g) && std::isnan(want[k]))) return false;
+  }
+  return true;
+}
+
+struct Row {
+  std::string name;
+  std::string cmd;  // sh, in the fixtures' directory, programs on PATH
+  std::string out;  // standard output
+  int status;
+  std::string written = {};        // the one file the run may create or replace
+  std::vector<float> frame = {};   // what it then holds
+  std::string err = {};            // standard error
+};
+
+// A writer for the FIFO that sends a file, and one that closes at once;
+// neither outlives the row by more than 10 s, nor holds its output open.
+const std::string writers =
+    "feed() { timeout 10 sh -c 'cat \"$0\" > fifo' \"$1\" >/dev/null 2>&1 & }; "
+    "hangup() { timeout 10 sh -c ': > fifo' >/dev/null 2>&1 & }; ";
+
+class BadInput : public TempDir {};
+
+TEST_F(BadInput, Table) {
+  ASSERT_EQ((deep + "/in.fft").size(), 600u);
+  const std::vector<float> a_magnitudes{1.5f, 2, 5, 0};
+  const Row rows[] = {
+      // Wrong argument counts.
+      {"modulus, no argument", "modulus", modulus_usage, 1},
+      {"modulus, three arguments", "modulus a.fft out.fft extra.fft", modulus_usage, 1},
+      {"decibel, one argument", "decibel a.fft", decibel_usage, 1},
+      {"decibel, three arguments", "decibel a.fft b.fft out.fft", decibel_usage, 1},
+      {"subtract, two arguments", "subtract a.fft b.fft", subtract_usage, 1},
+      {"subtract, four arguments", "subtract a.fft b.fft out.fft extra.fft", subtract_usage, 1},
+      {"average, no argument", "average", average_usage, 1},
+      {"average, one argument is no output", "average a.fft", average_usage, 1},
+      {"listdump, no argument", "listdump", listdump_usage, 1},
+      {"listdump, two arguments", "listdump a.fft b.fft", listdump_usage, 1},
+
+      // Inputs that are missing, or cannot be read.
+      {"modulus, missing input", "modulus missing.fft out.fft", problems, 1},
+      {"decibel, missing input, existing output", "decibel missing.fft b.fft", problems, 1},
+      {"subtract, missing second input", "subtract a.fft missing.fft out.fft", problems, 1},
+      {"average, missing third input", "average a.fft b.fft missing.fft out.fft", problems, 1},
+      {"listdump, missing input", "listdump missing.fft", cant_list, 1},
+      {"modulus, directory input", "modulus dir.fft out.fft", problems, 1},
+      {"decibel, directory input", "decibel dir.fft out.fft", problems, 1},
+      {"subtract, directory second input", "subtract a.fft dir.fft out.fft", problems, 1},
+      {"average, directory first input", "average dir.fft a.fft out.fft", problems, 1},
+      {"listdump, directory input", "listdump dir.fft", cant_list, 1},
+
+      // Inputs too short to hold a frame of two values.
+      {"modulus, empty input", "modulus empty.fft out.fft", "", 0, "out.fft", {}},
+      {"decibel, 1-byte input", "decibel one.fft out.fft", "", 0, "out.fft", {}},
+      {"subtract, 3-byte and 1-byte inputs", "subtract three.fft one.fft out.fft", "", 0, "out.fft", {}},
+      {"subtract, 3-byte input after 4 values", "subtract a.fft three.fft out.fft", not_same, 1},
+      {"average, empty and 3-byte inputs", "average empty.fft three.fft out.fft", "2\n", 0, "out.fft", {}},
+      {"listdump, empty input", "listdump empty.fft", "", 0},
+      {"listdump, 1-byte input", "listdump one.fft", "", 0},
+      {"listdump, 3-byte input", "listdump three.fft", "", 0},
+
+      // FIFOs and pipes, read in one pass.
+      {"modulus, FIFO with a writer", writers + "feed a.fft; modulus fifo out.fft", "", 0, "out.fft",
+       a_magnitudes},
+      {"modulus, FIFO whose writer closes at once", writers + "hangup; modulus fifo out.fft", "", 0,
+       "out.fft", {}},
+      {"decibel, FIFO whose writer closes at once", writers + "hangup; decibel fifo out.fft", "", 0,
+       "out.fft", {}},
+      {"subtract, FIFO of another length", writers + "feed short.fft; subtract a.fft fifo out.fft", not_same,
+       1},
+      {"average, FIFO with a writer", writers + "feed short.fft; average fifo short.fft out.fft", "2\n", 0,
+       "out.fft", {1, 2}},
+      {"listdump, FIFO with a writer", writers + "feed a.fft; listdump fifo", "fifo = {-1.500000, \n", 0},
+      {"listdump, FIFO whose writer closes at once", writers + "hangup; listdump fifo", "", 0},
+      {"modulus, /dev/stdin from a pipe", "cat a.fft | modulus /dev/stdin out.fft", "", 0, "out.fft",
+       a_magnitudes},
+      {"subtract, /dev/stdin twice: the second read is empty",
+       "cat a.fft | subtract /dev/stdin /dev/stdin out.fft", not_same, 1},
+      {"average, /dev/stdin and a file", "cat short.fft | average /dev/stdin short.fft out.fft", "2\n", 0,
+       "out.fft", {1, 2}},
+      {"listdump, /dev/stdin from a pipe", "cat a.fft a.fft | listdump /dev/stdin",
+       "/dev/stdin = {-1.500000, \n3.000000}\n ", 0},
+
+      // Outputs that cannot be made or written, and outputs over inputs.
+      {"modulus, output in a missing directory", "modulus a.fft no/out.fft", cant_open("no/out.fft"), 1},
+      {"average, output in a missing directory", "average a.fft b.fft no/out.fft",
+       "2\n" + cant_open("no/out.fft"), 1},
+      {"modulus, output a directory", "modulus a.fft dir.fft", cant_open("dir.fft"), 1},
+      {"decibel, output on /dev/full", "decibel a.fft /dev/full", cant_write("/dev/full"), 1},
+      {"subtract, output on /dev/full", "subtract a.fft b.fft /dev/full", cant_write("/dev/full"), 1},
+      {"average, output on /dev/full", "average a.fft /dev/full", "1\n" + cant_write("/dev/full"), 1},
+      {"modulus, nothing to write on /dev/full", "modulus empty.fft /dev/full", "", 0},
+      {"decibel, output past the file size limit is removed",
+       "trap '' XFSZ; ulimit -f 1; decibel big.fft out.fft", cant_write("out.fft"), 1},
+      {"modulus, output over its input", "modulus a.fft a.fft", "", 0, "a.fft", a_magnitudes},
+      {"subtract, output over the first input", "subtract a.fft b.fft a.fft", "", 0, "a.fft",
+       {2.5f, 3, 4, 0}},
+      {"average, output over an input, another missing", "average a.fft missing.fft a.fft", problems, 1},
+      {"subtract, output over an input of another length", "subtract a.fft short.fft short.fft", not_same,
+       1},
+
+      // Inputs of different lengths.
+      {"subtract, shorter second input", "subtract a.fft short.fft out.fft", not_same, 1},
+      {"subtract, shorter first input", "subtract short.fft a.fft out.fft", not_same, 1},
+      {"average, longer third input", "average short.fft short.fft a.fft out.fft", not_same, 1},
+
+      // Paths without '.', and paths of 600 characters.
+      {"listdump, path without '.'", "listdump nodot", "nodot = {3.000000, \n", 0},
+      {"listdump, missing path without '.'", "listdump nothing", cant_list, 1},
+      {"modulus, paths without '.'", "modulus nodot out", "", 0, "out", {3, 4, 5, 0}},
+      {"listdump, 600-character path", "listdump " + deep + "/in.fft", deep + "/in = {-1.500000, \n", 0},
+      {"modulus, 600-character paths", "modulus " + deep + "/in.fft " + deep + "/out.fft", "", 0,
+       deep + "/out.fft", a_magnitudes},
+      {"modulus, input of a 600-character name", "modulus " + long_name + " out.fft", problems, 1},
+      {"modulus, output of a 600-character name", "modulus a.fft " + long_name, cant_open(long_name), 1},
+      {"listdump, 600-character name", "listdump " + long_name, cant_list, 1},
+
+      // NaN, infinities and subnormal values are values like any other.
+      {"modulus, NaN, infinities and subnormals", "modulus special.fft out.fft", "", 0, "out.fft",
+       {NAN, tiny, inf, 0, 0, 0, 5, 0}},
+      {"decibel, NaN, infinities and subnormals", "decibel special.fft out.fft", "", 0, "out.fft",
+       {NAN, -897.0693359375f, inf, 0, -inf, 0, 13.97939968109130859375f, 0}},
+      {"subtract, NaN, infinities and subnormals less themselves",
+       "subtract special.fft special.fft out.fft", "", 0, "out.fft", {NAN, 0, NAN, 0, 0, 0, 0, 0}},
+      {"average, NaN, infinities and subnormals", "average special.fft out.fft", "1\n", 0, "out.fft",
+       {NAN, -tiny, -inf, -inf, 0, -0.0f, 3, 4}},
+      {"listdump, NaN and infinity", "listdump special.fft", "special = {nan, \n-inf}\n ", 0},
+
+      // Standard output that cannot be written.
+      {"listdump, full standard output", "listdump a.fft >/dev/full", "", 1, {}, {},
+       "Can't write standard output\n"},
+      {"listdump, closed standard output", "listdump a.fft >&-", "", 1, {}, {},
+       "Can't write standard output\n"},
+
+      // The viewer: usage, inputs it cannot open, displays it cannot reach.
+      {"dbplot, no argument", "dbplot", dbplot_usage, 1},
+      {"dbplot, three arguments", "dbplot -a a.fft b.fft", dbplot_usage, 1},
+      {"dbplot, missing input", "dbplot missing.fft", "Can't open input file missing.fft\n", 1},
+      {"dbplot, directory input", "dbplot -a dir.fft", "Can't open input file dir.fft\n", 1},
+      {"dbplot, 600-character name", "dbplot " + long_name, "Can't open input file " + long_name + "\n", 1},
+      {"dbplot, no display", "env -u DISPLAY dbplot a.fft", "Can't open display \n", 1},
+      {"dbplot, a display that is not there", "DISPLAY=:64999 dbplot nodot", "Can't open display :64999\n", 1},
+  };
+
+  for (std::size_t i = 0; i < std::size(rows); i++) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(row.name);
+    std::string dir = p(std::to_string(i));
+    fs::create_directory(dir);
+    make_fixtures(dir);
+    auto before = snapshot(dir);
+
+    auto r = sh("cd " + dir + " && " + row.cmd);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.status, row.status);
+
+    auto after = snapshot(dir);
+    for (auto& [path, bytes] : before) {
+      if (path == row.written) continue;
+      EXPECT_EQ(after.count(path) ? after[path] : "(removed)", bytes) << path;
+    }
+    for (auto& [path, bytes] : after)
+      if (!before.count(path) && path != row.written) ADD_FAILURE() << "left behind: " << path;
+    if (!row.written.empty()) {
+      EXPECT_TRUE(after.count(row.written) && same_frame(after[row.written], row.frame)) << row.written;
+    }
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
