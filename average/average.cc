@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     });
   }
   std::printf("%i\n", num_files);
+  flush_stdout();  // a count that cannot be printed fails the run
   Output file_out(argv[argc - 1]);
 
   float n = static_cast<float>(num_files);

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace frame {
 
@@ -26,6 +28,9 @@ constexpr std::size_t max_bytes = std::size_t(max_length + 1) * 4;
 
 // The output that fail() must not leave behind.
 Output* open_output = nullptr;
+
+// The regular files loaded so far, so an output can tell it is one of them.
+std::vector<std::pair<dev_t, ino_t>> inputs;
 
 std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -193,6 +198,8 @@ std::optional<Frame> read_frame_fd(int fd) { return Loader::load(fd); }
 std::optional<Frame> read_frame(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) inputs.emplace_back(st.st_dev, st.st_ino);
   auto f = Loader::load(fd);
   close(fd);
   return f;
@@ -212,9 +219,23 @@ void swap_values(std::span<float> v) {
 }
 
 Output::Output(const char* path) : path_(path) {
-  fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) frame::fail("Can't open output file %s\n", path);
+  // An output that is one of the inputs is written beside it and renamed
+  // over it once complete: a write that fails then leaves the input as it
+  // was, where truncating it first would lose it.
   struct stat st;
+  if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+      std::find(inputs.begin(), inputs.end(), std::pair(st.st_dev, st.st_ino)) != inputs.end()) {
+    temp_ = path_ + ".XXXXXX";
+    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ >= 0) {
+      fchmod(fd_, st.st_mode & 07777);
+      if (fchown(fd_, st.st_uid, st.st_gid) != 0) { /* kept as ours */ }
+    } else {
+      temp_.clear();  // no room beside it: rewrite in place after all
+    }
+  }
+  if (fd_ < 0) fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) frame::fail("Can't open output file %s\n", path);
   regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   open_output = this;
 }
@@ -225,8 +246,8 @@ Output::~Output() {
 }
 
 void Output::close() {
-  int rc = ::close(std::exchange(fd_, -1));
-  if (rc != 0) failed_ = true;
+  if (::close(std::exchange(fd_, -1)) != 0) failed_ = true;
+  if (!failed_ && !temp_.empty() && rename(temp_.c_str(), path_.c_str()) != 0) failed_ = true;
   if (failed_) frame::fail("Can't write output file %s\n", path_.c_str());
   open_output = nullptr;
 }
@@ -257,6 +278,15 @@ void write_frame(Frame&& frame, Output& out) {
   }
 }
 
+void stdout_failed() {
+  std::fputs("Can't write standard output\n", stderr);
+  std::exit(1);
+}
+
+void flush_stdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdout_failed();
+}
+
 void fail(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
@@ -265,7 +295,7 @@ void fail(const char* fmt, ...) {
   std::fflush(stdout);
   // An output that was opened is incomplete now: when it is a regular file,
   // remove it rather than leave a frame that looks valid.
-  if (open_output && open_output->regular()) unlink(open_output->path().c_str());
+  if (open_output && open_output->regular()) unlink(open_output->written_path().c_str());
   std::exit(1);
 }
 

@@ -66,15 +66,19 @@ class Output {
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
   bool regular() const { return regular_; }
+  // The file being written: the path, or a temporary beside it.
+  const std::string& written_path() const { return temp_.empty() ? path_ : temp_; }
   // Marks the output as failed; close() then reports it.
   void fail() { failed_ = true; }
   // The one place where writing is judged: a failed write or close removes
   // a regular output file, so no truncated frame is left, and fails the
-  // program with "Can't write output file".
+  // program with "Can't write output file". An output that replaces one of
+  // the inputs is renamed over it here, and a failure leaves the input whole.
   void close();
 
  private:
   std::string path_;
+  std::string temp_;
   int fd_ = -1;
   bool regular_ = false;
   bool failed_ = false;
@@ -135,6 +139,12 @@ inline void put_bin(std::span<float> out, std::size_t k, float re, float im) {
 // Failing with a message: printed on standard output, as every message of
 // the suite is, then status 1.
 [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Standard output that cannot be written is a failure too. Its message goes
+// to standard error, since standard output is what failed.
+[[noreturn]] void stdout_failed();
+// Flushes standard output, failing as above when it cannot be written.
+void flush_stdout();
 
 // Loads an input or fails with the tool's own message for it.
 Frame load_or_fail(const char* path, const char* message);

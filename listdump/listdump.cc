@@ -19,12 +19,8 @@ namespace {
 
 std::string out;
 
-// Standard output is what failed, so the message goes to standard error.
 void flush() {
-  if (!write_all(1, out.data(), out.size())) {
-    std::fputs("Can't write standard output\n", stderr);
-    std::exit(1);
-  }
+  if (!write_all(1, out.data(), out.size())) stdout_failed();
   out.clear();
 }
 

@@ -207,6 +207,8 @@ TEST_F(BadInput, Table) {
        "Can't write standard output\n"},
       {"listdump, closed standard output", "listdump a.fft >&-", "", 1, {}, {},
        "Can't write standard output\n"},
+      {"average, full standard output", "average a.fft out.fft >/dev/full", "", 1, {}, {},
+       "Can't write standard output\n"},
 
       // The viewer: usage, inputs it cannot open, displays it cannot reach.
       {"dbplot, no argument", "dbplot", dbplot_usage, 1},

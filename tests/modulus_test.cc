@@ -1,4 +1,6 @@
 // modulus end to end, and the conventions every writing tool shares.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -68,6 +70,27 @@ TEST_F(Modulus, SamePathInAndOutIsReplacedByItsMagnitudes) {
   write_file(p("f.fft"), be({-1, 2, 3, 4}));
   EXPECT_EQ(run("modulus", {p("f.fft"), p("f.fft")}).status, 0);
   EXPECT_EQ(read_file(p("f.fft")), be({1, 2, 5, 0}));
+}
+
+TEST_F(Modulus, AFailedRewriteOfTheInputLeavesItWhole) {
+  std::vector<float> in, want{3, 4};
+  for (int i = 0; i < 512; i++) in.insert(in.end(), {-3, 4});
+  for (int i = 1; i < 512; i++) want.insert(want.end(), {5, 0});
+  write_file(p("f.fft"), be(in));
+  chmod(p("f.fft").c_str(), 0640);
+  auto r = sh("trap '' XFSZ; ulimit -f 1; exec modulus " + p("f.fft") + " " + p("f.fft"));
+  EXPECT_EQ(r.out, "Can't write output file " + p("f.fft") + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(read_file(p("f.fft")) == be(in));
+
+  // And when it succeeds, the file keeps its permissions and nothing else
+  // is left in the directory.
+  EXPECT_EQ(run("modulus", {p("f.fft"), p("f.fft")}).status, 0);
+  EXPECT_TRUE(read_file(p("f.fft")) == be(want));
+  struct stat st;
+  ASSERT_EQ(stat(p("f.fft").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(sh("ls " + dir_).out, "f.fft\n");
 }
 
 TEST_F(Modulus, UsageAndInputFailuresCreateNothing) {
