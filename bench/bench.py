@@ -85,6 +85,8 @@ def run(cmd):
     GNU time reports the peak of the command alone; a child forked from this
     process would count the interpreter's own pages too."""
     with tempfile.NamedTemporaryFile("r") as rss:
+        # Each command starts with no writeback of the one before it pending.
+        os.sync()
         t = time.perf_counter()
         status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", rss.name] + cmd, stdout=subprocess.DEVNULL)
         dt = time.perf_counter() - t
@@ -126,10 +128,14 @@ def main():
         times = {"tool": [], "dd": [], "numpy": []}
         peak = 0
         for _ in range(RUNS):
+            if os.path.exists(out):
+                os.remove(out)
             t, rss = run([exe] + ins + [out])
             times["tool"].append(t)
             peak = max(peak, rss)
+            os.remove(out)
             times["dd"].append(run(dd)[0])
+            os.remove(out)
             times["numpy"].append(run(py)[0])
         m = {k: statistics.median(v) for k, v in times.items()}
         r_dd, r_np, frames = m["tool"] / m["dd"], m["tool"] / m["numpy"], peak / largest

@@ -11,6 +11,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,7 +21,8 @@ namespace frame {
 namespace {
 
 constexpr std::size_t page = 4096;
-constexpr std::size_t huge = std::size_t(2) << 20;
+// Loads smaller than this are not worth a second thread.
+constexpr std::size_t parallel_min = std::size_t(16) << 20;
 // Reads and writes go in pieces of this size: much larger ones cost the
 // kernel more than they save in calls.
 constexpr std::size_t chunk = std::size_t(1) << 20;
@@ -43,33 +46,18 @@ std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to *
 #endif
 
 #ifndef FRAME_CHECKED_MEMORY
-// Frame memory is mapped rather than malloc'd: large frames then sit on
-// transparent huge pages, which saves most of the page-fault cost of
-// touching fresh memory. Returns nullptr when memory is short.
+// Frame memory is mapped rather than malloc'd: a frame read from a pipe
+// grows by remapping, never by copying. (Transparent huge pages were
+// measured too: compacting for them cost more than the faults they save.)
+// Returns nullptr when memory is short.
 void* mem_alloc(std::size_t bytes) {
-  if (bytes < huge) {
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-  }
-  // Over-map, then trim to a huge-page boundary.
-  std::size_t span = bytes + huge;
-  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  auto start = reinterpret_cast<std::uintptr_t>(raw);
-  auto aligned = round_up(start, huge);
-  if (aligned > start) munmap(raw, aligned - start);
-  std::size_t tail = start + span - (aligned + bytes);
-  if (tail) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-  void* p = reinterpret_cast<void*>(aligned);
-  madvise(p, bytes, MADV_HUGEPAGE);
-  return p;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
 }
 
 void* mem_grow(void* p, std::size_t old, std::size_t bytes) {
   void* q = mremap(p, old, bytes, MREMAP_MAYMOVE);
-  if (q == MAP_FAILED) return nullptr;
-  if (bytes >= huge) madvise(q, bytes, MADV_HUGEPAGE);
-  return q;
+  return q == MAP_FAILED ? nullptr : q;
 }
 
 void mem_free(void* p, std::size_t bytes) { munmap(p, bytes); }
@@ -91,6 +79,37 @@ std::size_t mem_fit(void*& p, std::size_t capacity, std::size_t bytes) {
   return capacity;
 }
 #endif
+
+// Reads bytes [from, to) of the file at their offsets and puts the whole
+// values among them in host order; false when any is missing.
+bool read_at(int fd, char* buf, std::size_t from, std::size_t to) {
+  for (std::size_t at = from; at < to;) {
+    ssize_t r = pread(fd, buf + at, std::min(to - at, chunk), off_t(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    std::size_t done = at + std::size_t(r);
+    swap_values({reinterpret_cast<float*>(buf) + at / 4, done / 4 - at / 4});
+    at = done;
+  }
+  return true;
+}
+
+// The first `bytes` of the file into buf, the far half on another thread.
+// Values never straddle the halves, which meet at a page boundary.
+bool read_halves(int fd, char* buf, std::size_t bytes) {
+  std::size_t near = round_up(bytes / 2, page), whole = bytes / 4 * 4;
+  bool far_ok = false;
+  {
+    std::jthread far;
+    try {
+      far = std::jthread([&] { far_ok = read_at(fd, buf, near, whole); });
+    } catch (const std::system_error&) {
+      return false;  // no thread: read the usual way
+    }
+    if (!read_at(fd, buf, 0, near)) return false;
+  }
+  return far_ok;
+}
 
 [[noreturn]] void out_of_memory() { fail("Out Of Memory!!\n"); }
 
@@ -166,7 +185,16 @@ std::optional<Frame> Loader::load(int fd) {
   if (!p) out_of_memory();
   f.data_ = static_cast<float*>(p);
 
-  std::size_t got = 0, swapped = 0;
+  // Faulting fresh memory in costs most of a large load, so a large file is
+  // read in two halves at once, one on another core. Only when both halves
+  // come back whole does the read go on after them (to the end, wherever
+  // it is now); otherwise the file changed under us and is read again.
+  std::size_t got = 0, swapped = 0;  // bytes read, values swapped
+  if (hint >= parallel_min) {
+    if (read_halves(fd, reinterpret_cast<char*>(f.data_), hint)) got = hint / 4 * 4;
+    if (lseek(fd, off_t(got), SEEK_SET) != off_t(got)) return std::nullopt;
+    swapped = got / 4;
+  }
   for (;;) {
     if (got == f.capacity_) {
       std::size_t bigger = f.capacity_ * 2;
