@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove(out_path.c_str());
   auto r = fuzz::call(decibel_main, {"decibel", in_path, out_path});
   FUZZ_CHECK(r.status == 0 && r.out.empty());
+  std::string link = fuzz::linked_output();
+  FUZZ_CHECK(fuzz::call(decibel_main, {"decibel", in_path, link}).status == 0);
+  FUZZ_CHECK(fuzz::get(link) == fuzz::get(out_path));
 
   auto in = fuzz::values(bytes);
   std::string written = fuzz::get(out_path);

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -227,7 +228,9 @@ std::optional<Frame> read_frame(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) inputs.emplace_back(st.st_dev, st.st_ino);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      std::find(inputs.begin(), inputs.end(), std::pair(st.st_dev, st.st_ino)) == inputs.end())
+    inputs.emplace_back(st.st_dev, st.st_ino);
   auto f = Loader::load(fd);
   close(fd);
   return f;
@@ -246,26 +249,45 @@ void swap_values(std::span<float> v) {
   }
 }
 
+// Opens a temporary file beside `path` that will take its place, with the
+// permissions and owner of the file it replaces; -1 when there is no room.
+int open_beside(const std::string& path, std::string& temp) {
+  temp = path + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    temp.clear();
+    return -1;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    fchmod(fd, st.st_mode & 07777);
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) { /* stays ours */ }
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+  }
+  return fd;
+}
+
 Output::Output(const char* path) : path_(path) {
   // An output that is one of the inputs is written beside it and renamed
   // over it once complete: a write that fails then leaves the input as it
   // was, where truncating it first would lose it.
   struct stat st;
   if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-      std::find(inputs.begin(), inputs.end(), std::pair(st.st_dev, st.st_ino)) != inputs.end()) {
-    temp_ = path_ + ".XXXXXX";
-    fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ >= 0) {
-      fchmod(fd_, st.st_mode & 07777);
-      if (fchown(fd_, st.st_uid, st.st_gid) != 0) { /* kept as ours */ }
-    } else {
-      temp_.clear();  // no room beside it: rewrite in place after all
-    }
-  }
+      std::find(inputs.begin(), inputs.end(), std::pair(st.st_dev, st.st_ino)) != inputs.end())
+    fd_ = open_beside(path_, temp_);  // no room beside it: rewrite in place
   if (fd_ < 0) fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) frame::fail("Can't open output file %s\n", path);
   regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   open_output = this;
+}
+
+Output::Output(const char* path, Beside) : path_(path) {
+  fd_ = open_beside(path_, temp_);
+  regular_ = fd_ >= 0;
+  if (fd_ >= 0) open_output = this;
 }
 
 Output::~Output() {
@@ -313,6 +335,75 @@ void stdout_failed() {
 
 void flush_stdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) stdout_failed();
+}
+
+namespace {
+
+// Reads until `bytes` are in or the input ends: the count read, or -1.
+ssize_t read_full(int fd, char* p, std::size_t bytes) {
+  std::size_t got = 0;
+  while (got < bytes) {
+    ssize_t r = read(fd, p + got, bytes - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += std::size_t(r);
+  }
+  return ssize_t(got);
+}
+
+}  // namespace
+
+bool stream_frames(std::span<const char* const> paths, const char* out_path, const char* message,
+                   const std::function<void(std::size_t, std::span<const std::span<float>>)>& convert) {
+  // Only a plain file can be replaced by a whole new one: a device, a FIFO,
+  // a symbolic link or a file of several names is written in place instead.
+  struct stat st;
+  if (lstat(out_path, &st) == 0 ? !S_ISREG(st.st_mode) || st.st_nlink != 1 : errno != ENOENT) return false;
+  Output out(out_path, Output::beside);
+  if (out.fd() < 0) return false;  // no room beside it
+
+  struct Input {
+    int fd;
+    std::vector<float> piece;
+    std::size_t bytes = 0;  // of the current piece
+  };
+  std::vector<Input> in;
+  std::size_t piece = 0;  // bytes a piece, a whole number of bins
+  for (const char* p : paths) {
+    int fd = open(p, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("%s", message);
+    in.push_back({fd, {}});
+    // Small files take small pieces.
+    bool small = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) < chunk;
+    piece = std::max(piece, small ? round_up(std::size_t(st.st_size) + 1, 8) : chunk);
+  }
+  for (auto& i : in) i.piece.resize(piece / 4);
+  std::vector<std::span<float>> pieces(in.size());
+  bool ended = false;
+  for (std::size_t first = 0; !ended; first += piece / 4) {
+    for (auto& i : in) {
+      ssize_t r = read_full(i.fd, reinterpret_cast<char*>(i.piece.data()), piece);
+      if (r < 0) fail("%s", message);
+      i.bytes = std::size_t(r);
+    }
+    // Every input ends in the same piece, on the same whole value.
+    std::size_t n = in[0].bytes / 4;
+    for (auto& i : in)
+      if (i.bytes / 4 != n || (i.bytes < piece) != (in[0].bytes < piece)) fail("Files Not Same Length!!\n");
+    ended = in[0].bytes < piece;
+    if (first + n > std::size_t(max_length)) too_long();
+    for (std::size_t j = 0; j < in.size(); j++) {
+      pieces[j] = std::span<float>(in[j].piece.data(), n);
+      swap_values(pieces[j]);
+    }
+    convert(first, pieces);
+    swap_values(pieces[0]);
+    if (!write_all(out.fd(), pieces[0].data(), n * 4)) out.fail();  // inputs are still read to the end
+  }
+  for (auto& i : in) close(i.fd);
+  out.close();
+  return true;
 }
 
 void fail(const char* fmt, ...) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +61,10 @@ std::optional<Frame> read_frame_fd(int fd);
 class Output {
  public:
   explicit Output(const char* path);
+  // A temporary file beside `path`, renamed over it by close(); fd() is -1
+  // when it cannot be made there.
+  static constexpr struct Beside {} beside{};
+  Output(const char* path, Beside);
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output();
@@ -83,6 +88,18 @@ class Output {
   bool regular_ = false;
   bool failed_ = false;
 };
+
+// Converts frames straight from the inputs to the output, a piece at a
+// time, so that no frame is ever held whole: convert(first, pieces) turns
+// pieces[0], the values from index `first` of the first input, into the
+// output's, given the same values of the others. Pieces start at even
+// indices, so no bin is split. The output is written beside `out_path` and
+// takes its place once every input has been read to its end; inputs of
+// different lengths fail with "Files Not Same Length!!". Returns false,
+// having touched no input, when the output is not a plain file that can be
+// replaced so; the caller then loads its inputs whole.
+bool stream_frames(std::span<const char* const> paths, const char* out_path, const char* message,
+                   const std::function<void(std::size_t, std::span<const std::span<float>>)>& convert);
 
 // Writes every value of `f` as four big-endian bytes. Takes the frame, since
 // its memory is reused for the file's byte order.
@@ -115,19 +132,19 @@ inline void for_each_bin(std::span<const float> v, F f, std::size_t first = 2,
 // f may touch its own bin only; bins are independent and every sum keeps
 // its order, so the result is that of one walk.
 template <class F>
-void parallel_bins(std::span<const float> v, F f) {
+void parallel_bins(std::span<const float> v, F f, std::size_t first = 2) {
   std::size_t n = v.size(), workers = std::max(1u, std::thread::hardware_concurrency());
-  if (n < (std::size_t(1) << 16) || workers == 1) return for_each_bin(v, f);
-  std::size_t step = ((n - 2) / workers + 2) & ~std::size_t(1);
+  if (n < (std::size_t(1) << 16) || workers == 1) return for_each_bin(v, f, first);
+  std::size_t step = ((n - first) / workers + 2) & ~std::size_t(1);
   std::vector<std::jthread> pool;
-  for (std::size_t first = 2 + step; first < n; first += step) {
+  for (std::size_t from = first + step; from < n; from += step) {
     try {
-      pool.emplace_back([=] { for_each_bin(v, f, first, first + step); });
+      pool.emplace_back([=] { for_each_bin(v, f, from, from + step); });
     } catch (const std::system_error&) {  // no thread to be had: walk here
-      for_each_bin(v, f, first, first + step);
+      for_each_bin(v, f, from, from + step);
     }
   }
-  for_each_bin(v, f, 2, 2 + step);
+  for_each_bin(v, f, first, first + step);
 }
 
 // Stores an output bin; only the slots that exist in the frame are written.

@@ -68,6 +68,15 @@ inline std::vector<float> values(std::string_view bytes) {
   return v;
 }
 
+// An output reached through a symbolic link: a program then holds its
+// frames whole instead of streaming them, and must write the same bytes.
+inline std::string linked_output() {
+  std::string target = path("target.fft"), link = path("link.fft");
+  put(target, "");
+  if (access(link.c_str(), F_OK) != 0) FUZZ_CHECK(symlink(target.c_str(), link.c_str()) == 0);
+  return link;
+}
+
 struct Run {
   int status;
   std::string out;  // standard output

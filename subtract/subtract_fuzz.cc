@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove(out_path.c_str());
   auto r = fuzz::call(subtract_main, {"subtract", a_path, b_path, out_path});
   FUZZ_CHECK(r.status == 0 && r.out.empty());
+  std::string link = fuzz::linked_output();
+  FUZZ_CHECK(fuzz::call(subtract_main, {"subtract", a_path, b_path, link}).status == 0);
+  FUZZ_CHECK(fuzz::get(link) == fuzz::get(out_path));
 
   auto a = fuzz::values(a_bytes), b = fuzz::values(b_bytes);
   std::string written = fuzz::get(out_path);

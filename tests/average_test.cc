@@ -109,6 +109,17 @@ TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
   EXPECT_LT(twenty, two + values * 4 / 1024) << "peak kB with 20 inputs; " << two << " with 2";
 }
 
+TEST_F(Average, MemoryThatCannotBeHadFailsCleanly) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  write_file(p("in.fft"), std::string(32 << 20, '\x3f'));
+  auto r = sh("ulimit -v 30000; exec average " + p("in.fft") + " " + p("out.fft"));
+  EXPECT_EQ(r.out, "Out Of Memory!!\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(p("out.fft")));
+}
+
 TEST_F(Average, SamePathAsOutputIsReplaced) {
   write_file(p("a.fft"), be({1, 2, 3, 0}));
   write_file(p("b.fft"), be({3, 4, 1, 0}));

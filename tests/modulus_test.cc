@@ -1,5 +1,6 @@
 // modulus end to end, and the conventions every writing tool shares.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -93,6 +94,33 @@ TEST_F(Modulus, AFailedRewriteOfTheInputLeavesItWhole) {
   EXPECT_EQ(sh("ls " + dir_).out, "f.fft\n");
 }
 
+TEST_F(Modulus, StreamedAndWholeFramesAgree) {
+  // Over two 1 MiB pieces and an odd tail: a plain output is made piece by
+  // piece, one behind a symbolic link or with a second name from a frame
+  // held whole; both must give the same bytes, bins at piece edges included.
+  std::vector<float> v;
+  for (int i = 0; i < 2 * 262144 + 3; i++) v.push_back(float(i % 1013) * 0.37f - 150.0f);
+  write_file(p("in.fft"), be(v));
+  ASSERT_EQ(run("modulus", {p("in.fft"), p("plain.fft")}).status, 0);
+  write_file(p("target.fft"), "");
+  ASSERT_EQ(symlink(p("target.fft").c_str(), p("link.fft").c_str()), 0);
+  ASSERT_EQ(run("modulus", {p("in.fft"), p("link.fft")}).status, 0);
+  write_file(p("named.fft"), "");
+  ASSERT_EQ(link(p("named.fft").c_str(), p("other-name.fft").c_str()), 0);
+  ASSERT_EQ(run("modulus", {p("in.fft"), p("named.fft")}).status, 0);
+
+  std::string plain = read_file(p("plain.fft"));
+  ASSERT_EQ(plain.size(), v.size() * 4);
+  EXPECT_TRUE(plain == read_file(p("target.fft")));
+  EXPECT_TRUE(plain == read_file(p("other-name.fft")));  // the same file, both names
+  auto out = bits_of(plain);
+  for (std::size_t k : {2ul, 262142ul, 262144ul, 524286ul, 524288ul}) {
+    EXPECT_EQ(out[k], bits(std::sqrt(double(v[k + 1] * v[k + 1] + v[k] * v[k])))) << k;
+    EXPECT_EQ(out[k + 1], 0u) << k;
+  }
+  EXPECT_EQ(out[524290], bits(std::fabs(v[524290])));  // the lone last value
+}
+
 TEST_F(Modulus, UsageAndInputFailuresCreateNothing) {
   write_file(p("in.fft"), be({1, 2}));
   struct {
@@ -142,17 +170,6 @@ TEST_F(Modulus, OutputsThatCannotBeOpenedOrWritten) {
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(exists(p("out.fft")));
   EXPECT_EQ(read_file(p("in.fft")), be(std::vector<float>(1024, 2)));
-}
-
-TEST_F(Modulus, MemoryThatCannotBeHadFailsCleanly) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-  write_file(p("in.fft"), std::string(32 << 20, '\x3f'));
-  auto r = sh("ulimit -v 30000; exec modulus " + p("in.fft") + " " + p("out.fft"));
-  EXPECT_EQ(r.out, "Out Of Memory!!\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(exists(p("out.fft")));
 }
 
 TEST_F(Modulus, AFileOfMoreThanTheLargestCountIsRefused) {
