@@ -242,7 +242,9 @@ Frame load_or_fail(const char* path, const char* message) {
   return std::move(*f);
 }
 
-void swap_values(std::span<float> v) {
+// Cloned for AVX2, where a byte shuffle swaps eight values at once; the
+// result is the same bits either way.
+__attribute__((target_clones("avx2", "default"))) void swap_values(std::span<float> v) {
   if constexpr (std::endian::native == std::endian::little) {
     auto* w = reinterpret_cast<std::uint32_t*>(v.data());
     for (std::size_t i = 0; i < v.size(); i++) w[i] = __builtin_bswap32(w[i]);
@@ -365,8 +367,8 @@ bool stream_frames(std::span<const char* const> paths, const char* out_path, con
 
   struct Input {
     int fd;
-    std::vector<float> piece;
-    std::size_t bytes = 0;  // of the current piece
+    std::vector<float> piece[2];  // this piece and the next
+    ssize_t bytes[2] = {0, 0};    // read into each, -1 on an error
   };
   std::vector<Input> in;
   std::size_t piece = 0;  // bytes a piece, a whole number of bins
@@ -378,23 +380,38 @@ bool stream_frames(std::span<const char* const> paths, const char* out_path, con
     bool small = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) < chunk;
     piece = std::max(piece, small ? round_up(std::size_t(st.st_size) + 1, 8) : chunk);
   }
-  for (auto& i : in) i.piece.resize(piece / 4);
+  for (auto& i : in)
+    for (auto& b : i.piece) b.resize(piece / 4);
+  auto read_piece = [&in, piece](int slot) {
+    for (auto& i : in) i.bytes[slot] = read_full(i.fd, reinterpret_cast<char*>(i.piece[slot].data()), piece);
+  };
+
+  read_piece(0);
   std::vector<std::span<float>> pieces(in.size());
   bool ended = false;
-  for (std::size_t first = 0; !ended; first += piece / 4) {
-    for (auto& i : in) {
-      ssize_t r = read_full(i.fd, reinterpret_cast<char*>(i.piece.data()), piece);
-      if (r < 0) fail("%s", message);
-      i.bytes = std::size_t(r);
-    }
-    // Every input ends in the same piece, on the same whole value.
-    std::size_t n = in[0].bytes / 4;
+  for (std::size_t first = 0, cur = 0; !ended; first += piece / 4, cur ^= 1) {
     for (auto& i : in)
-      if (i.bytes / 4 != n || (i.bytes < piece) != (in[0].bytes < piece)) fail("Files Not Same Length!!\n");
-    ended = in[0].bytes < piece;
+      if (i.bytes[cur] < 0) fail("%s", message);
+    // Every input ends in the same piece, on the same whole value.
+    auto whole = [&](const Input& i) { return std::size_t(i.bytes[cur]); };
+    std::size_t n = whole(in[0]) / 4;
+    ended = whole(in[0]) < piece;
+    for (auto& i : in)
+      if (whole(i) / 4 != n || (whole(i) < piece) != ended) fail("Files Not Same Length!!\n");
     if (first + n > std::size_t(max_length)) too_long();
+
+    // The next piece is read on another core while this one is converted
+    // and written.
+    std::jthread next;
+    if (!ended) {
+      try {
+        next = std::jthread(read_piece, int(cur ^ 1));
+      } catch (const std::system_error&) {
+        read_piece(int(cur ^ 1));
+      }
+    }
     for (std::size_t j = 0; j < in.size(); j++) {
-      pieces[j] = std::span<float>(in[j].piece.data(), n);
+      pieces[j] = std::span<float>(in[j].piece[cur].data(), n);
       swap_values(pieces[j]);
     }
     convert(first, pieces);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,21 @@ inline void for_each_bin(std::span<const float> v, F f, std::size_t first = 2,
   std::size_t end = std::min(last, v.size()), k = first;
   for (; k + 1 < end; k += 2) f(k, v[k], v[k + 1]);
   if (k < end) f(k, v[k], 0.0f);  // only when end is the odd length
+}
+
+// The walk for a frame converted in place: each bin (re, im) becomes the
+// pair f(re, im); a lone last value takes the pair's first only. Written
+// without branches in the loop, so that it vectorises.
+template <class F>
+inline void map_bins(std::span<float> v, F f, std::size_t first = 2) {
+  std::size_t n = v.size(), k = first;
+  float* p = v.data();
+  for (; k + 1 < n; k += 2) {
+    auto [re, im] = f(p[k], p[k + 1]);
+    p[k] = re;
+    p[k + 1] = im;
+  }
+  if (k < n) p[k] = f(p[k], 0.0f).first;
 }
 
 // The same walk spread over the machine's cores, for costly per-bin work.

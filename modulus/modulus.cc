@@ -11,9 +11,7 @@ using namespace frame;
 static void convert(std::size_t first, std::span<float> v) {
   if (first == 0 && v.size() > 0) v[0] = std::fabs(v[0]);
   if (first == 0 && v.size() > 1) v[1] = std::fabs(v[1]);
-  for_each_bin(v, [&](std::size_t k, float re, float im) {
-    put_bin(v, k, bin_magnitude(re, im), 0.0f);
-  }, first == 0 ? 2 : 0);
+  map_bins(v, [](float re, float im) { return std::pair(bin_magnitude(re, im), 0.0f); }, first == 0 ? 2 : 0);
 }
 
 int main(int argc, char** argv) {

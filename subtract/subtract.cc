@@ -14,9 +14,7 @@ static void convert(std::size_t first, std::span<float> v, std::span<const float
   if (first == 0 && v.size() > 1) v[1] = std::fabs(v[1] - w[1]);
   // mag first, then mag2 taken off it: v[k] holds mag exactly.
   std::size_t bins = first == 0 ? 2 : 0;
-  for_each_bin(v, [&](std::size_t k, float re, float im) {
-    put_bin(v, k, bin_magnitude(re, im), 0.0f);
-  }, bins);
+  map_bins(v, [](float re, float im) { return std::pair(bin_magnitude(re, im), 0.0f); }, bins);
   for_each_bin(w, [&](std::size_t k, float re, float im) {
     v[k] -= bin_magnitude(re, im);
   }, bins);
