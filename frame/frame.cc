@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -251,15 +254,32 @@ __attribute__((target_clones("avx2", "default"))) void swap_values(std::span<flo
   }
 }
 
+// The temporary file being written, for a signal that ends the program.
+char doomed[PATH_MAX + 8];
+
+void remove_doomed(int sig) {
+  unlink(doomed);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 // Opens a temporary file beside `path` that will take its place, with the
 // permissions and owner of the file it replaces; -1 when there is no room.
 int open_beside(const std::string& path, std::string& temp) {
   temp = path + ".XXXXXX";
+  if (temp.size() >= sizeof doomed) {
+    temp.clear();
+    return -1;
+  }
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     temp.clear();
     return -1;
   }
+  // Interrupted, the program leaves no half-written file behind.
+  std::memcpy(doomed, temp.c_str(), temp.size() + 1);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+    if (signal(sig, remove_doomed) == SIG_IGN) signal(sig, SIG_IGN);
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
     fchmod(fd, st.st_mode & 07777);
@@ -272,15 +292,21 @@ int open_beside(const std::string& path, std::string& temp) {
   return fd;
 }
 
-Output::Output(const char* path) : path_(path) {
-  // An output that is one of the inputs is written beside it and renamed
-  // over it once complete: a write that fails then leaves the input as it
-  // was, where truncating it first would lose it.
+// A plain file, or none yet, can be replaced by a whole new one; a device, a
+// FIFO, a symbolic link or a file of several names must be written in place.
+bool replaceable(const char* path) {
   struct stat st;
-  if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-      std::find(inputs.begin(), inputs.end(), std::pair(st.st_dev, st.st_ino)) != inputs.end())
-    fd_ = open_beside(path_, temp_);  // no room beside it: rewrite in place
-  if (fd_ < 0) fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return lstat(path, &st) == 0 ? S_ISREG(st.st_mode) && st.st_nlink == 1 : errno == ENOENT;
+}
+
+Output::Output(const char* path) : path_(path) {
+  // Written beside its path and renamed over it once complete: a write
+  // that fails then leaves what was there whole, an input among them.
+  struct stat st;
+  bool input = stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+               std::find(inputs.begin(), inputs.end(), std::pair(st.st_dev, st.st_ino)) != inputs.end();
+  if (input || replaceable(path)) fd_ = open_beside(path_, temp_);
+  if (fd_ < 0) fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // in place
   if (fd_ < 0) frame::fail("Can't open output file %s\n", path);
   regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   open_output = this;
@@ -300,6 +326,7 @@ Output::~Output() {
 void Output::close() {
   if (::close(std::exchange(fd_, -1)) != 0) failed_ = true;
   if (!failed_ && !temp_.empty() && rename(temp_.c_str(), path_.c_str()) != 0) failed_ = true;
+  if (!failed_) doomed[0] = '\0';
   if (failed_) frame::fail("Can't write output file %s\n", path_.c_str());
   open_output = nullptr;
 }
@@ -358,10 +385,7 @@ ssize_t read_full(int fd, char* p, std::size_t bytes) {
 
 bool stream_frames(std::span<const char* const> paths, const char* out_path, const char* message,
                    const std::function<void(std::size_t, std::span<const std::span<float>>)>& convert) {
-  // Only a plain file can be replaced by a whole new one: a device, a FIFO,
-  // a symbolic link or a file of several names is written in place instead.
-  struct stat st;
-  if (lstat(out_path, &st) == 0 ? !S_ISREG(st.st_mode) || st.st_nlink != 1 : errno != ENOENT) return false;
+  if (!replaceable(out_path)) return false;
   Output out(out_path, Output::beside);
   if (out.fd() < 0) return false;  // no room beside it
 
@@ -377,6 +401,7 @@ bool stream_frames(std::span<const char* const> paths, const char* out_path, con
     if (fd < 0) fail("%s", message);
     in.push_back({fd, {}});
     // Small files take small pieces.
+    struct stat st;
     bool small = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::size_t(st.st_size) < chunk;
     piece = std::max(piece, small ? round_up(std::size_t(st.st_size) + 1, 8) : chunk);
   }

@@ -59,6 +59,10 @@ std::optional<Frame> read_frame_fd(int fd);
 
 // An output frame file, opened ("wb") when constructed: created for everyone
 // less the umask, or truncated. Failing to open fails the program.
+// A plain output file (or a new one) is written beside its path and renamed
+// over it by close(), with the permissions and owner of the file it
+// replaces; a device, a FIFO, a symbolic link or a file of several names is
+// opened in place ("wb"), unless it is one of the inputs.
 class Output {
  public:
   explicit Output(const char* path);
@@ -78,8 +82,8 @@ class Output {
   void fail() { failed_ = true; }
   // The one place where writing is judged: a failed write or close removes
   // a regular output file, so no truncated frame is left, and fails the
-  // program with "Can't write output file". An output that replaces one of
-  // the inputs is renamed over it here, and a failure leaves the input whole.
+  // program with "Can't write output file". An output written beside its
+  // path takes its place here.
   void close();
 
  private:

@@ -121,6 +121,13 @@ TEST_F(Modulus, StreamedAndWholeFramesAgree) {
   EXPECT_EQ(out[524290], bits(std::fabs(v[524290])));  // the lone last value
 }
 
+TEST_F(Modulus, AnInterruptedRunLeavesNothingBehind) {
+  // The input never comes: the run is stopped while it waits for it.
+  auto r = sh("cd " + dir_ + " && mkfifo in.fft && echo old > out.fft && "
+              "{ modulus in.fft out.fft & pid=$!; sleep 0.5; kill $pid; wait $pid; ls; cat out.fft; }");
+  EXPECT_EQ(r.out, "in.fft\nout.fft\nold\n");
+}
+
 TEST_F(Modulus, UsageAndInputFailuresCreateNothing) {
   write_file(p("in.fft"), be({1, 2}));
   struct {
