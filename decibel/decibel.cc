@@ -26,15 +26,6 @@ static void convert(std::size_t first, std::span<float> v) {
 
 int main(int argc, char** argv) {
   if (argc != 3) fail("useage: decibel infile.fft outfile.fft\n");
-  // A plain output file is made straight from the input, piece by piece.
-  const char* in[] = {argv[1]};
-  if (stream_frames(in, argv[2], "File Problems!!\n", [](std::size_t first, auto v) { convert(first, v[0]); }))
-    return 0;
-
-  Frame data = load_or_fail(argv[1], "File Problems!!\n");
-  Output file_out(argv[2]);
-  convert(0, data.values());
-  write_frame(std::move(data), file_out);
-  file_out.close();
+  convert_frame(argv[1], argv[2], "File Problems!!\n", convert);
   return 0;
 }

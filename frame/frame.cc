@@ -383,7 +383,16 @@ ssize_t read_full(int fd, char* p, std::size_t bytes) {
 
 }  // namespace
 
-bool stream_frames(std::span<const char* const> paths, const char* out_path, const char* message,
+// Converts frames straight from the inputs to the output, a piece at a
+// time, so that no frame is ever held whole: convert(first, pieces) turns
+// pieces[0], the values from index `first` of the first input, into the
+// output's, given the same values of the others. Pieces start at even
+// indices, so no bin is split. The output is written beside `out_path` and
+// takes its place once every input has been read to its end; inputs of
+// different lengths fail with "Files Not Same Length!!". Returns false,
+// having touched no input, when the output is not a plain file that can be
+// replaced so; the caller then loads its inputs whole.
+static bool stream_frames(std::span<const char* const> paths, const char* out_path, const char* message,
                    const std::function<void(std::size_t, std::span<const std::span<float>>)>& convert) {
   if (!replaceable(out_path)) return false;
   Output out(out_path, Output::beside);
@@ -446,6 +455,32 @@ bool stream_frames(std::span<const char* const> paths, const char* out_path, con
   for (auto& i : in) close(i.fd);
   out.close();
   return true;
+}
+
+void convert_frame(const char* in, const char* out, const char* message,
+                   const std::function<void(std::size_t, std::span<float>)>& convert) {
+  const char* paths[] = {in};
+  if (stream_frames(paths, out, message, [&](std::size_t first, auto v) { convert(first, v[0]); })) return;
+  Frame data = load_or_fail(in, message);
+  Output file_out(out);
+  convert(0, data.values());
+  write_frame(std::move(data), file_out);
+  file_out.close();
+}
+
+void convert_frames(const char* in, const char* in2, const char* out, const char* message,
+                    const std::function<void(std::size_t, std::span<float>, std::span<const float>)>& convert) {
+  const char* paths[] = {in, in2};
+  if (stream_frames(paths, out, message, [&](std::size_t first, auto v) { convert(first, v[0], v[1]); }))
+    return;
+  Frame data = load_or_fail(in, message);
+  Frame data2 = load_or_fail(in2, message);
+  // A shorter input would be read past its end; a longer one cut silently.
+  if (data.size() != data2.size()) fail("Files Not Same Length!!\n");
+  Output file_out(out);
+  convert(0, data.values(), data2.values());
+  write_frame(std::move(data), file_out);
+  file_out.close();
 }
 
 void fail(const char* fmt, ...) {

@@ -94,17 +94,16 @@ class Output {
   bool failed_ = false;
 };
 
-// Converts frames straight from the inputs to the output, a piece at a
-// time, so that no frame is ever held whole: convert(first, pieces) turns
-// pieces[0], the values from index `first` of the first input, into the
-// output's, given the same values of the others. Pieces start at even
-// indices, so no bin is split. The output is written beside `out_path` and
-// takes its place once every input has been read to its end; inputs of
-// different lengths fail with "Files Not Same Length!!". Returns false,
-// having touched no input, when the output is not a plain file that can be
-// replaced so; the caller then loads its inputs whole.
-bool stream_frames(std::span<const char* const> paths, const char* out_path, const char* message,
-                   const std::function<void(std::size_t, std::span<const std::span<float>>)>& convert);
+// One input converted into the output by convert(first, values), which
+// turns the values from index `first` on into the output's, in place:
+// streamed when the output allows it, otherwise with the frame held whole.
+void convert_frame(const char* in, const char* out, const char* message,
+                   const std::function<void(std::size_t, std::span<float>)>& convert);
+
+// The same for two inputs of one length: the first converted, given the
+// same values of the second.
+void convert_frames(const char* in, const char* in2, const char* out, const char* message,
+                    const std::function<void(std::size_t, std::span<float>, std::span<const float>)>& convert);
 
 // Writes every value of `f` as four big-endian bytes. Takes the frame, since
 // its memory is reused for the file's byte order.

@@ -22,19 +22,6 @@ static void convert(std::size_t first, std::span<float> v, std::span<const float
 
 int main(int argc, char** argv) {
   if (argc != 4) fail("useage: subtract infile.fft infile2.fft outfile.fft\n");
-  // A plain output file is made straight from the inputs, piece by piece.
-  const char* in[] = {argv[1], argv[2]};
-  if (stream_frames(in, argv[3], "File Problems!!\n",
-                    [](std::size_t first, auto v) { convert(first, v[0], v[1]); }))
-    return 0;
-
-  Frame data = load_or_fail(argv[1], "File Problems!!\n");
-  Frame data2 = load_or_fail(argv[2], "File Problems!!\n");
-  // A shorter input would be read past its end; a longer one cut silently.
-  if (data.size() != data2.size()) fail("Files Not Same Length!!\n");
-  Output file_out(argv[3]);
-  convert(0, data.values(), data2.values());
-  write_frame(std::move(data), file_out);
-  file_out.close();
+  convert_frames(argv[1], argv[2], argv[3], "File Problems!!\n", convert);
   return 0;
 }
