@@ -254,6 +254,8 @@ __attribute__((target_clones("avx2", "default"))) void swap_values(std::span<flo
   }
 }
 
+namespace {
+
 // The temporary file being written, for a signal that ends the program.
 char doomed[PATH_MAX + 8];
 
@@ -298,6 +300,8 @@ bool replaceable(const char* path) {
   struct stat st;
   return lstat(path, &st) == 0 ? S_ISREG(st.st_mode) && st.st_nlink == 1 : errno == ENOENT;
 }
+
+}  // namespace
 
 Output::Output(const char* path) : path_(path) {
   // Written beside its path and renamed over it once complete: a write
