@@ -57,12 +57,12 @@ std::optional<Frame> read_frame(const char* path);
 // Loads from an open descriptor, which is left open. Same results as above.
 std::optional<Frame> read_frame_fd(int fd);
 
-// An output frame file, opened ("wb") when constructed: created for everyone
-// less the umask, or truncated. Failing to open fails the program.
-// A plain output file (or a new one) is written beside its path and renamed
-// over it by close(), with the permissions and owner of the file it
+// An output frame file, opened when constructed; failing to open fails the
+// program. A plain file (or a new one) is written beside its path and
+// renamed over it by close(), with the permissions and owner of the file it
 // replaces; a device, a FIFO, a symbolic link or a file of several names is
-// opened in place ("wb"), unless it is one of the inputs.
+// opened in place ("wb", created for everyone less the umask), unless it is
+// one of the inputs.
 class Output {
  public:
   explicit Output(const char* path);

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
