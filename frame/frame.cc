@@ -347,6 +347,21 @@ bool write_all(int fd, const void* p, std::size_t n) {
   return true;
 }
 
+bool save_file(const char* path, std::string_view bytes) {
+  std::string temp;
+  int fd = open_beside(path, temp);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, bytes.data(), bytes.size());
+  ok = ::close(fd) == 0 && ok;
+  if (ok && rename(temp.c_str(), path) == 0) {
+    doomed[0] = '\0';
+    return true;
+  }
+  unlink(temp.c_str());
+  doomed[0] = '\0';
+  return false;
+}
+
 void write_frame(Frame&& frame, Output& out) {
   Frame f = std::move(frame);
   // Each piece is put in file byte order just before it is written.

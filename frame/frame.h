@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <thread>
@@ -108,6 +109,11 @@ void convert_frames(const char* in, const char* in2, const char* out, const char
 // Writes every value of `f` as four big-endian bytes. Takes the frame, since
 // its memory is reused for the file's byte order.
 void write_frame(Frame&& f, Output& out);
+
+// Puts `bytes` in place as the whole file at `path`, the way every output
+// of the suite takes its place. False when it cannot, with nothing printed
+// and nothing left behind; the program goes on.
+bool save_file(const char* path, std::string_view bytes);
 
 // Writes all `n` bytes, retrying short writes; false on error.
 bool write_all(int fd, const void* p, std::size_t n);
