@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
       f[2 * std::size_t(k) + 1] = float(x[std::size_t(k)].imag());
     }
     std::string path = std::string(argv[1]) + "/block" + std::to_string(b + 1) + ".fft";
-    Output out(path.c_str());
-    write_frame(std::move(f), out);
-    out.close();
+    write_frame(std::move(f), path.c_str());
   }
   return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -48,11 +50,7 @@ TEST_F(FrameIo, LoadsBigEndianOnAnyHostAndWritesTheSameBytes) {
   EXPECT_EQ((*f)[0], 1.0f);
   EXPECT_EQ((*f)[1], -2.0f);
   std::string out = dir_ + "/out.fft";
-  {
-    Output o(out.c_str());
-    write_frame(std::move(*f), o);
-    o.close();
-  }
+  write_frame(std::move(*f), out.c_str());
   EXPECT_EQ(slurp(out), bytes);
 }
 
@@ -71,9 +69,7 @@ TEST_F(FrameIo, EveryBitPatternSurvivesARoundTrip) {
   auto f = read_frame(put(bytes + "xy").c_str());
   ASSERT_TRUE(f);
   std::string out = dir_ + "/out.fft";
-  Output o(out.c_str());
-  write_frame(std::move(*f), o);
-  o.close();
+  write_frame(std::move(*f), out.c_str());
   EXPECT_EQ(slurp(out), bytes);
 }
 
@@ -107,9 +103,11 @@ TEST_F(FrameIo, AFailedWriteRemovesTheOutputAndFails) {
   std::string out = dir_ + "/out.fft";
   EXPECT_EXIT(
       {
-        Output o(out.c_str());
-        o.fail();
-        o.close();
+        rlimit one_block;
+        one_block.rlim_cur = one_block.rlim_max = 1024;
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &one_block);
+        write_frame(Frame(4096), out.c_str());
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_FALSE(std::filesystem::exists(out));

@@ -1,21 +1,24 @@
-// modulus: a frame of magnitudes. |DC|, |Nyquist|, then each bin's magnitude
-// in its first slot and +0.0 in its second.
+// |DC| and |Nyquist|, then each bin's magnitude in its first slot and +0.0
+// in its second.
+#include "modulus.h"
+
 #include <cmath>
 
-#include "frame.h"
+namespace modulus {
 
-using namespace frame;
+namespace {
 
-// Every output value depends only on the input values it replaces, so the
-// frame is converted in place, over the values from index `first` on.
-static void convert(std::size_t first, std::span<float> v) {
-  if (first == 0 && v.size() > 0) v[0] = std::fabs(v[0]);
-  if (first == 0 && v.size() > 1) v[1] = std::fabs(v[1]);
-  map_bins(v, [](float re, float im) { return std::pair(bin_magnitude(re, im), 0.0f); }, first == 0 ? 2 : 0);
+float edge(float v) { return std::fabs(v); }
+
+void bins(frame::Bins b) {
+  for (std::size_t i = 0; i < b.size(); i++) {
+    b.re[i] = frame::bin_magnitude(b.re[i], b.im[i]);
+    b.im[i] = 0.0f;
+  }
 }
 
-int main(int argc, char** argv) {
-  if (argc != 3) fail("useage: modulus infile.fft outfile.fft\n");
-  convert_frame(argv[1], argv[2], "File Problems!!\n", convert);
-  return 0;
-}
+}  // namespace
+
+const frame::Rule rule{edge, bins};
+
+}  // namespace modulus

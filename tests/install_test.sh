@@ -2,11 +2,11 @@
 # Installs into a temporary prefix and runs an installed program from there.
 set -eu
 build=$1
+shift  # the rest: the programs
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for tool in modulus decibel subtract average listdump dbplot; do
-  [ -e "$build/bin/$tool" ] || continue
+for tool in "$@"; do
   [ -x "$prefix/bin/$tool" ] || { echo "$tool: not installed"; exit 1; }
   [ -f "$prefix/share/man/man1/$tool.1" ] || { echo "$tool.1: not installed"; exit 1; }
 done

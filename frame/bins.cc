@@ -1,0 +1,110 @@
+#include "bins.h"
+
+#include "byteorder.h"
+
+namespace frame {
+
+namespace {
+
+// Bins are handed to a rule in runs of this many: small enough to stay in
+// the first-level cache, large enough that the call costs nothing.
+constexpr std::size_t batch = 512;
+
+// The bins of `v` (2m or 2m - 1 values: a lone last value) into re and im,
+// turned to host order; and back.
+void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m) {
+  std::size_t whole = v.size() / 2;
+  for (std::size_t i = 0; i < whole; i++) {
+    re[i] = from_file(v[2 * i]);
+    im[i] = from_file(v[2 * i + 1]);
+  }
+  if (whole < m) {
+    re[whole] = from_file(v[2 * whole]);
+    im[whole] = 0.0f;
+  }
+}
+
+void join(const float* re, const float* im, std::size_t m, std::span<std::uint32_t> v) {
+  std::size_t whole = v.size() / 2;
+  for (std::size_t i = 0; i < whole; i++) {
+    v[2 * i] = to_file(re[i]);
+    v[2 * i + 1] = to_file(im[i]);
+  }
+  if (whole < m) v[2 * whole] = to_file(re[whole]);
+}
+
+// The same for sums, always in host order and always of whole bins.
+void split_sums(std::span<const float> s, float* re, float* im, std::size_t m) {
+  for (std::size_t i = 0; i < m; i++) {
+    re[i] = s[2 * i];
+    im[i] = s[2 * i + 1];
+  }
+}
+
+void join_sums(const float* re, const float* im, std::size_t m, std::span<float> s) {
+  for (std::size_t i = 0; i < m; i++) {
+    s[2 * i] = re[i];
+    s[2 * i + 1] = im[i];
+  }
+}
+
+// The runs of bins of n values from index `first` on: f(k, m) for each run
+// of m bins starting at index k of the piece.
+template <class F>
+void runs(std::size_t first, std::size_t n, F f) {
+  for (std::size_t k = first == 0 ? std::min<std::size_t>(2, n) : 0; k < n;) {
+    std::size_t m = std::min(batch, (n - k + 1) / 2);
+    f(k, m);
+    k += 2 * m;
+  }
+}
+
+}  // namespace
+
+void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v) {
+  for (std::size_t k = 0; first == 0 && k < 2 && k < v.size(); k++) v[k] = to_file(r.edge(from_file(v[k])));
+  alignas(64) float re[batch], im[batch];
+  runs(first, v.size(), [&](std::size_t k, std::size_t m) {
+    auto part = v.subspan(k, std::min(2 * m, v.size() - k));
+    split(part, re, im, m);
+    r.bins({{re, m}, {im, m}});
+    join(re, im, m, part);
+  });
+}
+
+void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::span<const std::uint32_t> b) {
+  for (std::size_t k = 0; first == 0 && k < 2 && k < a.size(); k++)
+    a[k] = to_file(r.edge(from_file(a[k]), from_file(b[k])));
+  alignas(64) float re[batch], im[batch], re2[batch], im2[batch];
+  runs(first, a.size(), [&](std::size_t k, std::size_t m) {
+    auto part = a.subspan(k, std::min(2 * m, a.size() - k));
+    split(part, re, im, m);
+    split(b.subspan(k, part.size()), re2, im2, m);
+    r.bins({{re, m}, {im, m}}, {{re2, m}, {im2, m}});
+    join(re, im, m, part);
+  });
+}
+
+void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, std::span<float> sums) {
+  for (std::size_t k = 0; first == 0 && k < 2 && k < in.size(); k++)
+    sums[k] = r.fold_edge(sums[k], from_file(in[k]));
+  alignas(64) float re[batch], im[batch], s_re[batch], s_im[batch];
+  runs(first, in.size(), [&](std::size_t k, std::size_t m) {
+    split(in.subspan(k, std::min(2 * m, in.size() - k)), re, im, m);
+    split_sums(sums.subspan(k, 2 * m), s_re, s_im, m);
+    r.fold_bins({{s_re, m}, {s_im, m}}, {{re, m}, {im, m}});
+    join_sums(s_re, s_im, m, sums.subspan(k, 2 * m));
+  });
+}
+
+void finish(const Fold& r, int count, std::size_t length, std::span<float> sums) {
+  for (std::size_t k = 0; k < 2 && k < length; k++) sums[k] = r.finish_edge(sums[k], count);
+  alignas(64) float s_re[batch], s_im[batch];
+  runs(0, length, [&](std::size_t k, std::size_t m) {
+    split_sums(sums.subspan(k, 2 * m), s_re, s_im, m);
+    r.finish_bins({{s_re, m}, {s_im, m}}, count);
+    join_sums(s_re, s_im, m, sums.subspan(k, 2 * m));
+  });
+}
+
+}  // namespace frame

@@ -1,0 +1,190 @@
+#include "stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "byteorder.h"
+#include "fail.h"
+#include "output.h"
+#include "readahead.h"
+
+namespace frame {
+
+namespace {
+
+const char* const not_same = "Files Not Same Length!!\n";
+
+// What a driver does with the pieces from index `first` of its inputs:
+// pieces[0] becomes the output's.
+using Step = std::function<void(std::size_t first, std::span<const std::span<std::uint32_t>> pieces)>;
+
+Output open_output(const char* path, std::span<const FileId> inputs) {
+  auto out = Output::open(path, inputs);
+  if (!out) fail("Can't open output file %s\n", path);
+  return std::move(*out);
+}
+
+void commit(Output& out, const char* path) {
+  if (!out.commit()) fail("Can't write output file %s\n", path);
+}
+
+// The inputs of a step, opened in order.
+std::vector<Input> open_inputs(std::span<const char* const> paths, const char* message) {
+  std::vector<Input> in;
+  for (const char* p : paths) {
+    auto i = Input::open(p);
+    if (!i) fail("%s", message);
+    in.push_back(std::move(*i));
+  }
+  return in;
+}
+
+// A pipe, FIFO or device named twice cannot be read in step: one read would
+// take what the other should have. It is read as a whole frame is instead.
+bool readable_in_step(const std::vector<Input>& in) {
+  for (std::size_t i = 0; i < in.size(); i++)
+    for (std::size_t j = 0; j < i; j++)
+      if (!in[i].regular() && in[i].id() == in[j].id()) return false;
+  return true;
+}
+
+void stream(std::vector<Input>& in, Output& out, const char* message, const Step& step) {
+  std::vector<Input*> inputs;
+  for (auto& i : in) inputs.push_back(&i);
+  ReadAhead reader(inputs);
+  for (std::size_t first = 0;;) {
+    auto& p = reader.next();
+    for (ssize_t b : p.bytes)
+      if (b < 0) fail("%s", message);
+    // Every input ends in the same piece, on the same whole value.
+    std::size_t n = p.values[0].size();
+    auto ends = [&](std::size_t i) { return p.bytes[i] < ssize_t(ReadAhead::piece); };
+    for (std::size_t i = 1; i < in.size(); i++)
+      if (p.values[i].size() != n || ends(i) != ends(0)) fail("%s", not_same);
+    if (first + n > std::size_t(max_length)) too_long();
+    step(first, p.values);
+    out.write(p.values[0].data(), n * 4);  // a failure is reported once every input is read
+    if (p.last()) return;
+    first += n;
+  }
+}
+
+// The inputs held whole, in file order, then converted: large frames in two
+// halves at once.
+void whole(std::vector<Input>& in, std::optional<Output>& out, const char* path, const char* message,
+           const Step& step) {
+  std::vector<Frame> frames;
+  std::vector<FileId> ids;
+  for (auto& i : in) {
+    auto f = i.load(false);
+    if (!f) fail("%s", message);
+    frames.push_back(std::move(*f));
+    ids.push_back(i.id());
+  }
+  for (auto& f : frames)
+    if (f.size() != frames[0].size()) fail("%s", not_same);
+  if (!out) out.emplace(open_output(path, ids));
+
+  std::size_t n = std::size_t(frames[0].size()), half = n / 4 * 2;
+  auto part = [&](std::size_t from, std::size_t to) {
+    std::vector<std::span<std::uint32_t>> pieces;
+    for (auto& f : frames) pieces.push_back(f.words().subspan(from, to - from));
+    step(from, pieces);
+  };
+  if (n >= (std::size_t(1) << 20)) {
+    std::jthread far;
+    try {
+      far = std::jthread(part, half, n);
+    } catch (const std::system_error&) {
+      part(half, n);
+    }
+    part(0, half);
+  } else {
+    part(0, n);
+  }
+  out->write(frames[0].data(), n * 4);
+}
+
+void drive(std::span<const char* const> paths, const char* out_path, const char* message, const Step& step) {
+  auto in = open_inputs(paths, message);
+  auto out = Output::replacement(out_path);
+  if (out && readable_in_step(in))
+    stream(in, *out, message, step);
+  else
+    whole(in, out, out_path, message, step);
+  commit(*out, out_path);
+}
+
+std::size_t even(std::size_t n) { return n + n % 2; }
+
+// Each piece is put in file byte order just before it is written.
+void write_values(Output& out, Frame&& frame) {
+  Frame f = std::move(frame);
+  auto v = f.values();
+  for (std::size_t i = 0; i < v.size(); i += ReadAhead::piece / 4) {
+    auto piece = v.subspan(i, std::min(ReadAhead::piece / 4, v.size() - i));
+    swap_values(piece);
+    if (!out.write(piece.data(), piece.size_bytes())) return;
+  }
+}
+
+}  // namespace
+
+void convert(const char* in, const char* out, const char* message, const Rule& rule) {
+  const char* paths[] = {in};
+  drive(paths, out, message, [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0]); });
+}
+
+void convert(const char* in, const char* in2, const char* out, const char* message, const Rule2& rule) {
+  const char* paths[] = {in, in2};
+  drive(paths, out, message,
+        [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0], pieces[1]); });
+}
+
+Sums::Sums(std::span<char* const> inputs, const char* message, const Fold& rule)
+    : rule_(rule), count_(int(inputs.size())) {
+  for (std::size_t i = 0; i < inputs.size(); i++) {
+    auto in = Input::open(inputs[i]);
+    if (!in) fail("%s", message);
+    inputs_.push_back(in->id());
+    if (i == 0) sums_.reserve(in->size_hint() / 4 + 2);
+    Input* one[] = {&*in};
+    ReadAhead reader(one);
+    std::size_t first = 0;
+    for (bool last = false; !last;) {
+      auto& p = reader.next();
+      if (p.bytes[0] < 0) fail("%s", message);
+      last = p.last();
+      auto piece = p.values[0];
+      std::size_t end = first + piece.size();
+      if (end > std::size_t(max_length)) too_long();
+      if (i == 0 && even(end) > sums_.capacity()) sums_.reserve(std::max(even(end), 2 * sums_.capacity()));
+      if (i > 0 && end > length_) fail("%s", not_same);  // known before the rest is read
+      fold(rule_, first, piece, {sums_.data() + first, even(piece.size())});
+      first = end;
+    }
+    if (i == 0) length_ = first;
+    if (first != length_) fail("%s", not_same);
+  }
+}
+
+void Sums::write(const char* out_path) {
+  Output out = open_output(out_path, inputs_);
+  sums_.resize(even(length_));
+  finish(rule_, count_, length_, sums_.values());
+  sums_.resize(length_);
+  write_values(out, std::move(sums_));
+  commit(out, out_path);
+}
+
+void write_frame(Frame&& f, const char* path, std::span<const FileId> inputs) {
+  Output out = open_output(path, inputs);
+  write_values(out, std::move(f));
+  commit(out, path);
+}
+
+}  // namespace frame

@@ -1,0 +1,9 @@
+#include "modulus.h"
+
+using namespace frame;
+
+int main(int argc, char** argv) {
+  if (argc != 3) fail("useage: modulus infile.fft outfile.fft\n");
+  convert(argv[1], argv[2], "File Problems!!\n", modulus::rule);
+  return 0;
+}
