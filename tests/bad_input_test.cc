@@ -3,8 +3,11 @@
 // must end with; afterwards every fixture holds the bytes it held before,
 // and the only file that may appear or change is the row's own output.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -38,8 +41,14 @@ std::string cant_write(const std::string& path) { return "Can't write output fil
 
 // Directories of 200, 200 and 191 characters: with "/in.fft" a path of 600.
 const std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(191, 'f');
-// One name of 600 characters, longer than any file name may be.
+// One name of 600 characters, longer than any file name may be; one of 250,
+// which leaves no room for a suffix.
 const std::string long_name(600, 'x');
+const std::string name250(250, 'n');
+
+// The other user of the rows that need one.
+const uid_t nobody = 65534;
+const gid_t nogroup = 65534;
 
 // The fixtures, made afresh for each row.
 void make_fixtures(const std::string& dir) {
@@ -58,15 +67,57 @@ void make_fixtures(const std::string& dir) {
   fs::create_directories(dir + "/" + deep);
   write_file(dir + "/" + deep + "/in.fft", be({-1.5f, 2, 3, -4}));
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0666), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo2").c_str(), 0666), 0);
+  // Outputs reached through other names: a symbolic link to a file, one to
+  // an input, and a file of two names.
+  write_file(dir + "/tgt.fft", "old target");
+  ASSERT_EQ(symlink("tgt.fft", (dir + "/lnk").c_str()), 0);
+  ASSERT_EQ(symlink("a.fft", (dir + "/lin").c_str()), 0);
+  write_file(dir + "/two.fft", "two names");
+  ASSERT_EQ(link((dir + "/two.fft").c_str(), (dir + "/two-too.fft").c_str()), 0);
+  // A frame of 4 KiB under a name of 250 characters, and one with the
+  // setuid and setgid bits.
+  write_file(dir + "/" + name250, be(std::vector<float>(1024, 2)));
+  write_file(dir + "/su.fft", "setuid");
+  chmod((dir + "/su.fft").c_str(), 06755);
+  // For another user: a directory it may not write holding a file of its
+  // own, a sticky and a plain shared directory each holding a file of
+  // root's that anyone may write; and a file to bind-mount over another.
+  if (geteuid() == 0) {
+    chmod(dir.c_str(), 0755);
+    fs::create_directories(dir + "/ro");
+    write_file(dir + "/ro/f.fft", be(std::vector<float>(1024, 2)));
+    ASSERT_EQ(chown((dir + "/ro/f.fft").c_str(), nobody, nogroup), 0);
+    chmod((dir + "/ro").c_str(), 0555);
+    for (const char* d : {"/sticky", "/shared"}) {
+      fs::create_directories(dir + d);
+      chmod((dir + d).c_str(), d[2] == 't' ? 01777 : 0777);
+      write_file(dir + d + "/other.fft", "root's");
+      chmod((dir + d + "/other.fft").c_str(), 0666);
+    }
+  }
+  write_file(dir + "/bindsrc.fft", "bind");
+  write_file(dir + "/mnt.fft", "");
 }
 
-// Every regular file under `dir`, by relative path, with its bytes.
+// Every regular file under `dir`, by relative path, with its bytes, its
+// mode and owner; every symbolic link with its target.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
-  for (auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_file(e.path().string());
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string name = fs::relative(e.path(), dir).string();
+    struct stat st;
+    if (e.is_symlink())
+      files[name] = "link to " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file() && stat(e.path().c_str(), &st) == 0)
+      files[name] = read_file(e.path().string()) + " (mode " + std::to_string(st.st_mode & 07777) + ", owner " +
+                    std::to_string(st.st_uid) + ")";
+  }
   return files;
 }
+
+// The bytes of a snapshot entry.
+std::string bytes_of(const std::string& entry) { return entry.substr(0, entry.rfind(" (mode ")); }
 
 // Bit for bit, except that any NaN matches any NaN.
 bool same_frame(const std::string& bytes, const std::vector<float>& want) {
@@ -87,13 +138,36 @@ struct Row {
   std::string written = {};        // the one file the run may create or replace
   std::vector<float> frame = {};   // what it then holds
   std::string err = {};            // standard error
+  std::vector<std::string> also = {};  // other names of the written file
+  std::string needs = {};          // sh: whether the row can run here
 };
+
+// Rows that need root, to act as another user or to mount.
+const std::string root = "[ \"$(id -u)\" = 0 ]";
+// Runs the rest of a command line as that other user.
+const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
 
 // A writer for the FIFO that sends a file, and one that closes at once;
 // neither outlives the row by more than 10 s, nor holds its output open.
 const std::string writers =
     "feed() { timeout 10 sh -c 'cat \"$0\" > fifo' \"$1\" >/dev/null 2>&1 & }; "
     "hangup() { timeout 10 sh -c ': > fifo' >/dev/null 2>&1 & }; ";
+
+// hold FIFO: 1.5 MiB into the FIFO, which then stays open, so a tool
+// reading it has written its first piece and waits for more. stop SIG CMD:
+// runs CMD, sends it SIG in the middle of that, and prints how it ended
+// (with default dispositions: a shell starts background jobs ignoring
+// SIGINT and SIGQUIT).
+const std::string stoppers =
+    "ulimit -c 0; "
+    "hold() { timeout 10 sh -c 'head -c 1572864 /dev/zero; sleep 5' > \"$1\" 2>/dev/null & }; "
+    "stop() { sig=$1; shift; env --default-signal \"$@\" & pid=$!; sleep 1; kill -s $sig $pid; wait $pid 2>/dev/null; echo \"status $?\"; }; ";
+
+// A sparse file of 2^31 values, one more than a frame may hold, on tmpfs
+// where holes read fast; removed after `$1`.
+const std::string huge =
+    "huge() { h=$(mktemp -p /dev/shm 2>/dev/null || mktemp -p /tmp); truncate -s 8589934592 $h; "
+    "(ulimit -f 1; \"$@\" $h out.fft); s=$?; rm -f $h; return $s; }; ";
 
 class BadInput : public TempDir {};
 
@@ -175,6 +249,46 @@ TEST_F(BadInput, Table) {
       {"subtract, output over an input of another length", "subtract a.fft short.fft short.fft", not_same,
        1},
 
+      // Outputs that never destroy anything.
+      {"modulus, 250-character name in and out under a file size limit",
+       "trap '' XFSZ; ulimit -f 1; modulus " + name250 + " " + name250, cant_write(name250), 1},
+      {"modulus, own input in a directory it may not write, under a file size limit",
+       as_nobody + "sh -c 'ulimit -f 1; modulus ro/f.fft ro/f.fft'", cant_open("ro/f.fft"), 1, {}, {}, {}, {}, root},
+      {"modulus, failed write through a symbolic link", "trap '' XFSZ; ulimit -f 1; modulus big.fft lnk",
+       cant_write("lnk"), 1},
+      {"modulus, failed write to a file of two names leaves it empty",
+       "trap '' XFSZ; ulimit -f 1; modulus big.fft two.fft", cant_write("two.fft"), 1, "two.fft", {}, {}, {"two-too.fft"}},
+      {"modulus, through a symbolic link", "modulus b.fft lnk", "", 0, "tgt.fft", {1, 1, 1, 0}},
+      {"modulus, through a symbolic link to its input", "modulus a.fft lin", "", 0, "a.fft", a_magnitudes},
+      {"modulus, a writable file of root's in a sticky directory",
+       as_nobody + "modulus a.fft sticky/other.fft && stat -c %U sticky/other.fft", "root\n", 0,
+       "sticky/other.fft", a_magnitudes, {}, {}, root},
+      {"modulus, a writable file of root's keeps its owner",
+       as_nobody + "modulus a.fft shared/other.fft && stat -c %U shared/other.fft", "root\n", 0,
+       "shared/other.fft", a_magnitudes, {}, {}, root},
+      {"modulus, a bind-mounted file", "mount --bind bindsrc.fft mnt.fft && { modulus a.fft mnt.fft; s=$?; umount mnt.fft; exit $s; }",
+       "", 0, "bindsrc.fft", a_magnitudes, {}, {}, "touch x y && mount --bind x y && umount y"},
+      {"modulus, setuid and setgid bits survive", "modulus a.fft su.fft && stat -c %a su.fft", "6755\n", 0,
+       "su.fft", a_magnitudes},
+      {"subtract, /dev/stdin twice, a pipe of 4 MiB",
+       "head -c 4194304 /dev/zero | subtract /dev/stdin /dev/stdin out.fft", not_same, 1},
+      {"modulus, SIGKILL while writing", stoppers + "hold fifo; stop KILL modulus fifo out.fft", "status 137\n", 0},
+      {"modulus, SIGQUIT while writing", stoppers + "hold fifo; stop QUIT modulus fifo out.fft", "status 131\n", 0},
+      {"modulus, SIGUSR1 while writing", stoppers + "hold fifo; stop USR1 modulus fifo out.fft", "status 138\n", 0},
+      {"modulus, SIGALRM while writing", stoppers + "hold fifo; stop ALRM modulus fifo out.fft", "status 142\n", 0},
+      {"decibel, SIGKILL while writing", stoppers + "hold fifo; stop KILL decibel fifo out.fft", "status 137\n", 0},
+      {"subtract, SIGKILL while writing", stoppers + "hold fifo; hold fifo2; stop KILL subtract fifo fifo2 out.fft",
+       "status 137\n", 0},
+      {"average, SIGKILL while reading", stoppers + "hold fifo; stop KILL average fifo out.fft", "status 137\n", 0},
+      {"modulus, past the file size limit without a trap", "ulimit -f 1; modulus big.fft out.fft", cant_write("out.fft"), 1},
+      {"modulus, over-long input refused before anything is written", huge + "huge modulus",
+       "File Too Long!! (more than 2147483647 values)\n", 1},
+      {"subtract, over-long second input refused before anything is written", huge + "huge subtract a.fft",
+       "File Too Long!! (more than 2147483647 values)\n", 1},
+      {"modulus, a file that reports size 0", "timeout 60 modulus /proc/kallsyms out.fft && rm out.fft && echo done",
+       "done\n", 0, {}, {}, {}, {}, "[ -s /proc/kallsyms ] || [ \"$(head -c 1 /proc/kallsyms | wc -c)\" = 1 ]"},
+      {"modulus, empty output path", "modulus a.fft ''", cant_open(""), 1},
+
       // Inputs of different lengths.
       {"subtract, shorter second input", "subtract a.fft short.fft out.fft", not_same, 1},
       {"subtract, shorter first input", "subtract short.fft a.fft out.fft", not_same, 1},
@@ -225,6 +339,13 @@ TEST_F(BadInput, Table) {
     SCOPED_TRACE(row.name);
     std::string dir = p(std::to_string(i));
     fs::create_directory(dir);
+    if (!row.needs.empty() && sh("cd " + dir + " && " + row.needs).status != 0) {
+      std::printf("row not run here: %s (needs %s)\n", row.name.c_str(), row.needs.c_str());
+      fs::remove_all(dir);
+      continue;
+    }
+    fs::remove_all(dir);
+    fs::create_directory(dir);
     make_fixtures(dir);
     auto before = snapshot(dir);
 
@@ -234,15 +355,20 @@ TEST_F(BadInput, Table) {
     EXPECT_EQ(r.status, row.status);
 
     auto after = snapshot(dir);
-    for (auto& [path, bytes] : before) {
-      if (path == row.written) continue;
-      EXPECT_EQ(after.count(path) ? after[path] : "(removed)", bytes) << path;
+    auto written = [&](const std::string& path) {
+      return path == row.written || std::count(row.also.begin(), row.also.end(), path);
+    };
+    for (auto& [path, entry] : before) {
+      if (written(path)) continue;
+      EXPECT_EQ(after.count(path) ? after[path] : "(removed)", entry) << path;
     }
-    for (auto& [path, bytes] : after)
-      if (!before.count(path) && path != row.written) ADD_FAILURE() << "left behind: " << path;
+    for (auto& [path, entry] : after)
+      if (!before.count(path) && !written(path)) ADD_FAILURE() << "left behind: " << path;
     if (!row.written.empty()) {
-      EXPECT_TRUE(after.count(row.written) && same_frame(after[row.written], row.frame)) << row.written;
+      for (const std::string& path : row.also) EXPECT_EQ(after[path], after[row.written]) << path;
+      EXPECT_TRUE(after.count(row.written) && same_frame(bytes_of(after[row.written]), row.frame)) << row.written;
     }
+    if (geteuid() == 0) chmod((dir + "/ro").c_str(), 0755);
     fs::remove_all(dir);
   }
 }
