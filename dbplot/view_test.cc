@@ -1,0 +1,5 @@
+#include "view.h"
+
+#include <gtest/gtest.h>
+
+TEST(View, Placeholder) {}
