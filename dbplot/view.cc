@@ -26,7 +26,7 @@ View whole_view(int n) { return {n, 0, double(n)}; }
 
 View zoom(View v, double factor, int x, int width) {
   if (v.n == 0) return v;
-  double p = std::clamp(point_of(v, (x + 0.5) * units(v, width)), v.first, v.first + v.span);
+  double p = std::clamp(point_of(v, x * units(v, width)), v.first, v.first + v.span);
   double span = std::clamp(v.span * factor, std::min(16.0, double(v.n)), double(v.n));
   return clamped(v, p - (p - v.first) * span / v.span, span);
 }
@@ -41,7 +41,7 @@ double pixels_per_point(View v, int width) { return v.n / v.span / units(v, widt
 double point_x(View v, double k, int width) { return (10 + (k - v.first) * v.n / v.span) / units(v, width); }
 
 long point_at(View v, int x, int width) {
-  double u = (x + 0.5) * units(v, width);
+  double u = x * units(v, width);
   if (v.n == 0 || u < 10 || u >= v.n + 10) return -1;
   auto k = static_cast<long>(std::floor(point_of(v, u)));
   return k >= 0 && k < v.n ? k : -1;

@@ -34,7 +34,8 @@ double pixels_per_point(View v, int width);
 // The window x of point k.
 double point_x(View v, double k, int width);
 
-// The point under window column x, or -1 for none.
+// The point at the left edge of window column x, or -1 for none: the
+// first that the column shows.
 long point_at(View v, int x, int width);
 
 // The window's title while the pointer is over point k at `level` dB.
