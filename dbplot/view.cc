@@ -57,26 +57,33 @@ std::string readout(const std::string& title, long k, float level) {
 std::vector<Vertex> column_strip(View v, std::span<const float> screen, int width) {
   std::vector<Vertex> strip;
   if (v.n == 0) return strip;
-  long lo = std::max(0L, static_cast<long>(std::floor(v.first)));
-  long hi = std::min(long(v.n) - 1, static_cast<long>(std::ceil(v.first + v.span)));
-  int col = 0, low = 0, high = 0;
+  auto put = [&](int x, int y) {
+    if (strip.empty() || strip.back().x != x || strip.back().y != y) strip.push_back({x, y});
+  };
+  // A column's first point, its extremes in their order, its last point:
+  // the strip then runs between columns from one point to the next.
+  int col = 0, first = 0, last = 0, low = 0, high = 0;
   long low_at = 0, high_at = 0;
   auto flush = [&] {
-    if (low_at <= high_at) strip.push_back({col, low});
-    if (low != high) strip.push_back({col, high});
-    if (low_at > high_at) strip.push_back({col, low});
+    put(col, first);
+    put(col, low_at < high_at ? low : high);
+    put(col, low_at < high_at ? high : low);
+    put(col, last);
   };
+  long lo = std::max(0L, static_cast<long>(std::floor(v.first)));
+  long hi = std::min(long(v.n) - 1, static_cast<long>(std::ceil(v.first + v.span)));
   for (long k = lo; k <= hi; k++) {
     int c = static_cast<int>(std::floor(point_x(v, double(k), width)));
     int y = screen_int(screen[std::size_t(k)]) + 10;
     if (k == lo || c != col) {
       if (k != lo) flush();
-      col = c, low = high = y, low_at = high_at = k;
+      col = c, first = low = high = y, low_at = high_at = k;
     } else if (y < low) {
       low = y, low_at = k;
     } else if (y > high) {
       high = y, high_at = k;
     }
+    last = y;
   }
   if (hi >= lo) flush();
   return strip;

@@ -42,9 +42,9 @@ long point_at(View v, int x, int width);
 std::string readout(const std::string& title, long k, float level);
 
 // The data line where points are denser than pixels: a line strip through
-// each column's lowest and highest row, in the order they come, so every
-// column shows the whole span of its points. Column c's vertices stand at
-// x = c, the line's left edge, as point k's do at x = k + 10 unreduced.
+// each column's first row, its lowest and highest in the order they come,
+// and its last, so every column shows the whole span of its points. Column
+// c's vertices stand at x = c, as point k's do at x = k + 10 unreduced.
 struct Vertex {
   int x, y;
 };

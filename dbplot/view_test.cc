@@ -82,6 +82,12 @@ TEST(View, ColumnStripKeepsEachColumnsSpanInOrder) {
   EXPECT_EQ(strip.back().x, 54);
   EXPECT_EQ(strip.back().y, 266);
 
+  // Four points a column: first, lowest, highest, last.
+  std::vector<float> four{0, 0, 90, 0, 256, 140, 0, 0};
+  std::vector<std::pair<int, int>> got;
+  for (auto [x, y] : column_strip(whole_view(8), four, 7)) got.push_back({x, y});
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2, 10}, {3, 100}, {3, 10}, {3, 266}, {3, 150}, {4, 10}}));
+
   // The view's points alone, with their neighbours just outside it.
   View in = zoom(whole_view(100), 0.5, 30, 60);
   auto part = column_strip(in, screen, 60);
