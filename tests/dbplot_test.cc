@@ -660,6 +660,16 @@ TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
   EXPECT_TRUE(s.picture() == whole);
 }
 
+TEST_F(DbplotWindow, AnUnmappedWindowIsMappedAndDrawnAgain) {
+  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  Session s(x_->display, {p("f.fft")});
+  auto first = s.picture();
+  ASSERT_TRUE(first) << s.error;
+  XUnmapWindow(s.d, s.window());
+  XFlush(s.d);
+  EXPECT_TRUE(s.picture() == first) << s.error;
+}
+
 TEST_F(DbplotWindow, KeysAndTheWindowManagersCloseEndIt) {
   write_file(p("f.fft"), be({1, 2, 3, 4}));
   for (int how : {0, 1, 2}) {
