@@ -12,7 +12,7 @@ namespace {
 
 // One point per vertex, as many pixels apart as the view puts them; in the
 // whole view one unit of the projection apart.
-void points(View v, std::span<const float> screen, int width) {
+void points(View v, std::span<const float> screen) {
   int n = v.n;
   glBegin(GL_LINE_STRIP);
   if (v.whole()) {
@@ -24,10 +24,9 @@ void points(View v, std::span<const float> screen, int width) {
     // One more point on each side carries the line to the plot's edges.
     long lo = std::max(0L, long(std::floor(v.first)) - 1);
     long hi = std::min(long(n) - 1, long(std::ceil(v.first + v.span)) + 1);
-    double units = (n + 20.0) / width;
     for (long k = lo; k <= hi; k++) {
       glColor3f(0, 0, 0);
-      glVertex2d(point_x(v, double(k), width) * units, screen_int(screen[std::size_t(k)]) + 10);
+      glVertex2d(point_unit(v, double(k)), screen_int(screen[std::size_t(k)]) + 10);
     }
   }
   glEnd();
@@ -65,7 +64,7 @@ void draw(View v, std::span<const float> screen, int width) {
     glScissor(int(left) - 1, 0, int(std::ceil(right - left)) + 3, 1 << 16);
     glEnable(GL_SCISSOR_TEST);
   }
-  if (n == 0 || pixels_per_point(v, width) >= 1) points(v, screen, width);
+  if (n == 0 || pixels_per_point(v, width) >= 1) points(v, screen);
   else columns(v, screen, width);
   if (zoomed) glDisable(GL_SCISSOR_TEST);
 

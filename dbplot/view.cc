@@ -38,7 +38,9 @@ View pan(View from, int dx, int width) {
 
 double pixels_per_point(View v, int width) { return v.n / v.span / units(v, width); }
 
-double point_x(View v, double k, int width) { return (10 + (k - v.first) * v.n / v.span) / units(v, width); }
+double point_unit(View v, double k) { return 10 + (k - v.first) * v.n / v.span; }
+
+double point_x(View v, double k, int width) { return point_unit(v, k) / units(v, width); }
 
 long point_at(View v, int x, int width) {
   double u = x * units(v, width);

@@ -31,6 +31,9 @@ View pan(View from, int dx, int width);
 // Window pixels per point.
 double pixels_per_point(View v, int width);
 
+// The projection's x of point k: k + 10 in the whole view.
+double point_unit(View v, double k);
+
 // The window x of point k.
 double point_x(View v, double k, int width);
 
