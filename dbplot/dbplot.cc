@@ -1,71 +1,21 @@
-// dbplot: one frame as a decibel plot in an X11 window, drawn with OpenGL
-// without end: normalised to its strongest point, or scaled absolutely.
-#include <cstdint>
+// dbplot: one frame as a decibel plot in an X11 window, drawn with OpenGL:
+// normalised to its strongest point, or scaled absolutely. It waits for
+// events and draws when the window needs it; keys, the wheel and dragging
+// save, zoom and pan, and the title reads out the point under the pointer.
+#include <X11/keysym.h>
+
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "draw.h"
 #include "frame.h"
+#include "picture.h"
 #include "scale.h"
-
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
+#include "view.h"
+#include "window.h"
 
 using namespace frame;
-
-namespace {
-
-Display* dpy;
-int scr;
-Window parent;
-int attribList[11] = {GLX_RGBA,      GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
-                      GLX_BLUE_SIZE, 1,                GLX_DEPTH_SIZE, 1, None};
-XVisualInfo* visualInfo;
-Visual* vis;
-Colormap cmap;
-XSetWindowAttributes wa;
-unsigned long mask;
-Window win;
-GLXContext glxContext;
-
-// A window width + 20 by height, one unit a pixel, origin bottom left.
-void glSetup(int width, int height, const char* title) {
-  dpy = XOpenDisplay(nullptr);
-  if (!dpy) fail("Can't open display %s\n", XDisplayName(nullptr));
-  scr = DefaultScreen(dpy);
-  parent = RootWindow(dpy, scr);
-  visualInfo = glXChooseVisual(dpy, scr, attribList);
-  if (!visualInfo) fail("Can't find a double-buffered RGBA visual\n");
-  vis = visualInfo->visual;
-  cmap = XCreateColormap(dpy, RootWindow(dpy, scr), vis, AllocNone);
-  wa.colormap = cmap;
-  wa.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask;
-  mask = CWBackPixel | CWBorderPixel | CWEventMask | CWColormap;
-  win = XCreateWindow(dpy, parent, 0, 0, unsigned(width + 20), unsigned(height), 0, visualInfo->depth,
-                      InputOutput, vis, mask, &wa);
-  XStoreName(dpy, win, title);
-  XMapWindow(dpy, win);
-  glxContext = glXCreateContext(dpy, visualInfo, nullptr, True);
-  // Flushed now: the program never ends, so a pipe would never see it.
-  std::printf("%d\n", glXMakeCurrent(dpy, win, glxContext));
-  std::fflush(stdout);
-
-  glViewport(0, 0, width + 20, height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, width + 20, 0, height, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glDrawBuffer(GL_BACK);
-  glReadBuffer(GL_BACK);
-  glClearColor(1, 1, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_DEPTH_TEST);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPointSize(2.0);
-  glLineWidth(2.0);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3)
@@ -86,40 +36,98 @@ int main(int argc, char** argv) {
 
   auto data = read_frame(path);
   if (!data) fail("Can't open input file %s\n", path);
-  int n = screen_values(data->values(), absolute);
-  const int height = 276;
+  std::vector<float> levels;
+  int n = screen_values(data->values(), absolute, &levels);
+  auto screen = data->values().first(std::size_t(n));
 
-  glSetup(n, height, title);
+  int width = glSetup(n, plot_height, title), height = plot_height;
+  View view = whole_view(n);
+  View grabbed;      // the view when the left button went down
+  int grab_x = -1;   // where it went down, or -1 while it is up
+  std::string name = title;
+  auto read_out = [&](int x) {
+    long k = point_at(view, x, width);
+    std::string s = k < 0 ? std::string(title) : readout(title, k, levels[std::size_t(k)]);
+    if (s != name) XStoreName(dpy, win, (name = s).c_str());
+  };
+
+  bool stale = true;
   for (;;) {
-    XMapWindow(dpy, win);
-    glPointSize(2.0);
-    glLineWidth(2.0);
-    glClear(GL_COLOR_BUFFER_BIT);
-
-    glBegin(GL_LINE_STRIP);
-    for (int k = 0; k < n; k++) {
-      glColor3f(0, 0, 0);
-      glVertex2i(k + 10, screen_int((*data)[std::size_t(k)]) + 10);
+    XEvent e;
+    XNextEvent(dpy, &e);
+    switch (e.type) {
+      case Expose:
+      case MapNotify:
+        stale = true;
+        break;
+      case UnmapNotify:
+        XMapWindow(dpy, win);
+        break;
+      case ConfigureNotify:
+        if (e.xconfigure.width != width || e.xconfigure.height != height) {
+          width = e.xconfigure.width, height = e.xconfigure.height;
+          glViewport(0, 0, width, height);
+          stale = true;
+        }
+        break;
+      case ClientMessage:
+        if (Atom(e.xclient.data.l[0]) == wmDeleteWindow) return 0;
+        break;
+      case KeyPress:
+        switch (XLookupKeysym(&e.xkey, 0)) {
+          case XK_q:
+          case XK_Escape:
+            return 0;
+          case XK_0:
+          case XK_KP_0:
+          case XK_Home:
+          case XK_KP_Home:
+            view = whole_view(n);
+            stale = true;
+            break;
+          case XK_s: {
+            // Drawn afresh: after a swap the back buffer holds nothing sure.
+            draw(view, screen, width);
+            std::string png = back_buffer_png(width, height), out = std::string(path) + ".png";
+            glXSwapBuffers(dpy, win);
+            if (!png.empty() && save_file(out.c_str(), png)) std::printf("Saved %s\n", out.c_str());
+            else std::printf("Can't write %s\n", out.c_str());
+            std::fflush(stdout);
+            break;
+          }
+        }
+        break;
+      case ButtonPress:
+        if (e.xbutton.button == Button1) {
+          grabbed = view, grab_x = e.xbutton.x;
+        } else if (e.xbutton.button == Button4 || e.xbutton.button == Button5) {
+          view = zoom(view, e.xbutton.button == Button4 ? 0.5 : 2, e.xbutton.x, width);
+          stale = true;
+          read_out(e.xbutton.x);
+        }
+        break;
+      case ButtonRelease:
+        if (e.xbutton.button == Button1) grab_x = -1;
+        break;
+      case MotionNotify:
+        if (grab_x >= 0) {
+          view = pan(grabbed, e.xmotion.x - grab_x, width);
+          stale = true;
+        }
+        read_out(e.xmotion.x);
+        break;
+      case EnterNotify:
+        read_out(e.xcrossing.x);
+        break;
+      case LeaveNotify:
+        if (name != title) XStoreName(dpy, win, (name = title).c_str());
+        break;
     }
-    glEnd();
-
-    // The grid takes the colour the data line left: black, or with no
-    // point at all the initial white.
-    for (int i = 0; i <= 8; i++) {
-      // n·i in 64 bits: it passes the int range for the longest frames.
-      int x = static_cast<int>(static_cast<double>(std::int64_t(n) * i) * 0.125 + 10.0);
-      glBegin(GL_LINE_STRIP);
-      glVertex2i(x, 10);
-      glVertex2i(x, 266);
-      glEnd();
+    // Everything queued is taken in before one drawing answers it all.
+    if (stale && !XPending(dpy)) {
+      draw(view, screen, width);
+      glXSwapBuffers(dpy, win);
+      stale = false;
     }
-    for (int i = 0; i <= 4; i++) {
-      int y = static_cast<int>(static_cast<double>(i * 256) * 0.25 + 10.0);
-      glBegin(GL_LINE_STRIP);
-      glVertex2i(10, y);
-      glVertex2i(n + 10, y);
-      glEnd();
-    }
-    glXSwapBuffers(dpy, win);
   }
 }

@@ -36,12 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k < n; k++) FUZZ_CHECK(fuzz::same(other[std::size_t(k)], frame[std::size_t(k)]));
   }
 
+  // Normalised, a finite, non-zero strongest power (NaN aside, in double
+  // precision, where nothing overflows) puts its point on 256.
   if (!absolute && n > 0) {
-    float top = loaded[0] * loaded[0];
-    for (std::size_t k = 1; k < std::size_t(n); k++)
-      top = std::max(top, loaded[2 * k + 1] * loaded[2 * k + 1] + loaded[2 * k] * loaded[2 * k]);
-    float scale = static_cast<float>(1.0 / double(top));
-    if (std::isfinite(top) && top > 0 && std::isfinite(scale)) FUZZ_CHECK(maximum == 256.0f);
+    double top = 0;
+    for (std::size_t k = 0; k < std::size_t(n); k++) {
+      double re = k ? loaded[2 * k] : loaded[0], im = k ? loaded[2 * k + 1] : 0;
+      if (double p = re * re + im * im; top < p) top = p;
+    }
+    if (std::isfinite(top) && top > 0) FUZZ_CHECK(maximum == 256.0f);
   }
   return 0;
 }

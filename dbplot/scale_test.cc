@@ -89,6 +89,52 @@ TEST(ScreenValues, WhatIsShown) {
   for (float v : screen({0, 0, 0, 0}, false, 2)) EXPECT_TRUE(std::isnan(v));
 }
 
+TEST(ScreenValues, FramesAtTheEdgesOfSinglePrecision) {
+  // Each would draw every point on the bottom line normalised in single
+  // precision; the powers 4:1 give the strongest 256 and the other -6 dB.
+  struct {
+    const char* what;
+    std::vector<float> frame, want;
+  } cases[] = {
+      {"a NaN DC value takes no part in the maximum", {nan, 0, 2, 0, 1, 0}, {nan, 256, 230.312f}},
+      {"a bin whose power overflows", {1, 0, 2e19f, 0, 1e19f, 0}, {0, 256, 230.312f}},
+      {"every value scaled by 1e20", {2e20f, 7, 1e20f, 0}, {256, 230.312f}},
+      {"powers that underflow to zero", {0x1p-82f, 0, 0, 0x1p-83f}, {256, 230.312f}},  // about 2e-25
+      {"a maximum whose reciprocal overflows", {0x1p-66f, 0, 0x1p-67f, 0}, {256, 230.312f}},
+      {"an infinite value gives no finite maximum even so", {1, 0, inf, 0}, {0, nan}},
+  };
+  for (auto& c : cases) {
+    auto got = screen(c.frame, false, int(c.want.size()));
+    for (std::size_t k = 0; k < c.want.size(); k++)
+      if (std::isnan(c.want[k])) EXPECT_TRUE(std::isnan(got[k])) << c.what << " k=" << k;
+      else EXPECT_NEAR(got[k], c.want[k], 0.001) << c.what << " k=" << k;
+  }
+  // The strongest point lies exactly on the top line.
+  EXPECT_EQ(screen({1, 0, 2e19f, 0}, false, 2)[1], 256.0f);
+  EXPECT_EQ(screen({3e-25f, 0, 1e-25f, 0}, false, 2)[0], 256.0f);
+}
+
+TEST(ScreenValues, LevelsAreNotFloored) {
+  struct {
+    const char* what;
+    bool absolute;
+    std::vector<float> frame, want;
+  } cases[] = {
+      {"normalised", false, {100, 0, 10, 0, 0.01f, 0, 0, 0}, {0, -20, -80, -inf}},
+      {"absolute", true, long_frame({1000, 0, 1000, 1000, 1, 0, 0.01f, 0}), {0, 3.0103f, -60, -100}},
+      {"in double precision", false, {2e19f, 0, 2e10f, 0}, {0, -180}},
+  };
+  for (auto& c : cases) {
+    auto frame = c.frame;
+    std::vector<float> levels;
+    screen_values(frame, c.absolute, &levels);
+    ASSERT_EQ(levels.size(), frame.size() / 2);
+    for (std::size_t k = 0; k < c.want.size(); k++)
+      if (std::isinf(c.want[k])) EXPECT_EQ(levels[k], c.want[k]) << c.what << " k=" << k;
+      else EXPECT_NEAR(levels[k], c.want[k], 0.001) << c.what << " k=" << k;
+  }
+}
+
 TEST(ScreenValues, EveryValueTruncatesToADrawableInt) {
   struct {
     float v;

@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -20,6 +24,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 using namespace harness;
 
@@ -50,6 +55,18 @@ struct Child {
     pid = -1, out = -1;
   }
   bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+  // Its exit status once it has ended within `seconds`.
+  std::optional<int> status(int seconds) {
+    for (int i = 0; pid > 0 && i < seconds * 20; i++) {
+      int st;
+      if (waitpid(pid, &st, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+  }
 };
 
 // Starts argv with `env` added; the child's fd `out_fd` writes into c.out.
@@ -98,8 +115,8 @@ struct Xvfb {
   Child proc;
   std::string display;
   std::string error;
-  explicit Xvfb(std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+  explicit Xvfb(std::vector<std::string> extra = {}, std::string screen = "1280x1024x24") {
+    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     start(proc, argv, {}, 3);
     auto n = read_line(proc.out, 30);
@@ -138,59 +155,168 @@ struct Shot {
   Picture pic;
 };
 
-// Runs dbplot on `display`, reads its window once it shows a whole plot
-// (margins white, only black and white, the same twice), then stops it.
-std::optional<Shot> show(const std::string& display, const std::vector<std::string>& args, std::string& error) {
+// dbplot running on a display, and a connection of our own to it that reads
+// its window and acts on it as a person would.
+struct Session {
   Child plot;
-  std::vector<std::string> argv{std::string(BIN_DIR) + "/dbplot"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  start(plot, argv, {"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"}, 1);
-  Shot s;
-  auto line = read_line(plot.out, 30);
-  if (!line) return error = "dbplot printed no line", std::nullopt;
-  s.line = *line;
+  Display* d = nullptr;
+  std::string line;   // the first line dbplot printed
+  std::string error;  // why there is no plot
 
-  XSetErrorHandler(ignore_x_errors);
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return error = "cannot open " + display, std::nullopt;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  std::optional<Picture> last;
-  std::string state;
-  while (std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Session(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{std::string(BIN_DIR) + "/dbplot"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    start(plot, argv, {"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"}, 1);
+    auto l = read_line(plot.out, 30);
+    if (!l) {
+      error = "dbplot printed no line";
+      return;
+    }
+    line = *l;
+    XSetErrorHandler(ignore_x_errors);
+    d = XOpenDisplay(display.c_str());
+    if (!d) error = "cannot open " + display;
+  }
+  Session(const Session&) = delete;
+  ~Session() { disconnect(); }
+  void disconnect() {
+    if (d) XCloseDisplay(d);
+    d = nullptr;
+  }
+
+  // The plot window: the root's one child.
+  Window window() {
     Window root, up, *kids = nullptr;
     unsigned nkids = 0;
     XQueryTree(d, DefaultRootWindow(d), &root, &up, &kids, &nkids);
     Window w = nkids == 1 ? kids[0] : 0;
     if (kids) XFree(kids);
-    XWindowAttributes wa;
-    state = "windows: " + std::to_string(nkids);
-    if (!w || !XGetWindowAttributes(d, w, &wa) || wa.map_state != IsViewable) continue;
-    XImage* im = XGetImage(d, w, 0, 0, unsigned(wa.width), unsigned(wa.height), AllPlanes, ZPixmap);
-    if (!im) continue;
-    Picture p{wa.width, wa.height, {}};
-    bool whole = true;
-    for (int y = 0; y < p.h; y++)
-      for (int x = 0; x < p.w; x++) {
-        auto v = std::uint32_t(XGetPixel(im, x, y)) & 0xffffff;
-        whole = whole && (v == 0 || v == 0xffffff);
-        p.px.push_back(v);
-      }
-    XDestroyImage(im);
-    whole = whole && p.at(0, 0) && p.at(p.w - 1, 0) && p.at(0, p.h - 1) && p.at(p.w - 1, p.h - 1);
-    if (whole && last && *last == p) {
-      char* name = nullptr;
-      if (XFetchName(d, w, &name) && name) s.name = name, XFree(name);
-      s.pic = p;
-      break;
-    }
-    state = whole ? "changing" : "not black and white with white margins";
-    last = whole ? std::optional(p) : std::nullopt;
+    return w;
   }
-  XCloseDisplay(d);
-  s.alive = plot.running();
-  if (s.pic.w == 0) return error = "no whole plot within 30 s: " + state, std::nullopt;
-  return s;
+
+  // The window once it shows a whole plot (margins white, only black and
+  // white, the same twice), `w` by `h` when they are given.
+  std::optional<Picture> picture(int w = 0, int h = 0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::optional<Picture> last;
+    std::string state;
+    while (d && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Window win = window();
+      XWindowAttributes wa;
+      state = "windows: " + std::string(win ? "1" : "not 1");
+      if (!win || !XGetWindowAttributes(d, win, &wa) || wa.map_state != IsViewable) continue;
+      state = "size " + std::to_string(wa.width) + "x" + std::to_string(wa.height);
+      if ((w && wa.width != w) || (h && wa.height != h)) continue;
+      XImage* im = XGetImage(d, win, 0, 0, unsigned(wa.width), unsigned(wa.height), AllPlanes, ZPixmap);
+      if (!im) continue;
+      Picture p{wa.width, wa.height, {}};
+      bool whole = true;
+      for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+          auto v = std::uint32_t(XGetPixel(im, x, y)) & 0xffffff;
+          whole = whole && (v == 0 || v == 0xffffff);
+          p.px.push_back(v);
+        }
+      XDestroyImage(im);
+      whole = whole && p.at(0, 0) && p.at(p.w - 1, 0) && p.at(0, p.h - 1) && p.at(p.w - 1, p.h - 1);
+      if (whole && last && *last == p) return p;
+      state = whole ? "changing" : "not black and white with white margins";
+      last = whole ? std::optional(p) : std::nullopt;
+    }
+    error = "no whole plot within 30 s: " + state;
+    return std::nullopt;
+  }
+
+  std::string name() {
+    char* name = nullptr;
+    std::string s;
+    if (XFetchName(d, window(), &name) && name) s = name, XFree(name);
+    return s;
+  }
+  // The title once it is `want`, or the last one seen.
+  std::string name_once(const std::string& want) {
+    std::string s;
+    for (int i = 0; i < 200 && (s = name()) != want; i++) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return s;
+  }
+
+  // Events as the server would deliver them; the pointer moves for real.
+  void send(XEvent& e, long mask) {
+    e.xany.display = d;
+    e.xany.window = window();
+    XSendEvent(d, e.xany.window, False, mask, &e);
+    XFlush(d);
+  }
+  void key(KeySym sym) {
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(d, sym);
+    send(e, KeyPressMask);
+  }
+  void button(int type, unsigned b, int x, int y = 100) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.same_screen = True;
+    e.xbutton.button = b;
+    e.xbutton.x = e.xbutton.x_root = x;
+    e.xbutton.y = e.xbutton.y_root = y;
+    send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+  }
+  void drag(int from, int to) {
+    button(ButtonPress, Button1, from);
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.root = DefaultRootWindow(d);
+    e.xmotion.same_screen = True;
+    e.xmotion.state = Button1Mask;
+    e.xmotion.x = e.xmotion.x_root = to;
+    e.xmotion.y = e.xmotion.y_root = 100;
+    send(e, PointerMotionMask);
+    button(ButtonRelease, Button1, to);
+  }
+  void close() {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    send(e, NoEventMask);
+  }
+  void pointer(int x, int y) {
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+    XFlush(d);
+  }
+  void resize(int w, int h) {
+    XResizeWindow(d, window(), unsigned(w), unsigned(h));
+    XFlush(d);
+  }
+
+  // User and system CPU time the program has used so far.
+  double cpu_seconds() const {
+    std::ifstream f("/proc/" + std::to_string(plot.pid) + "/stat");
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 15 && f >> field; i++)
+      if (i >= 14) ticks += std::stol(field);
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+  }
+};
+
+// Runs dbplot on `display`, reads its window once it shows a whole plot,
+// then stops it.
+std::optional<Shot> show(const std::string& display, const std::vector<std::string>& args, std::string& error) {
+  Session s(display, args);
+  if (!s.error.empty()) return error = s.error, std::nullopt;
+  auto pic = s.picture();
+  if (!pic) return error = s.error, std::nullopt;
+  Shot shot{s.line, s.name(), false, *pic};
+  s.disconnect();
+  shot.alive = s.plot.running();
+  return shot;
 }
 
 // Frames of 1024 points in 8 runs of 128 at the given powers: a run's
@@ -217,14 +343,22 @@ std::set<int> grid_rows(int n) {
   return s;
 }
 
-class Dbplot : public TempDir {};
+class Dbplot : public TempDir {
+ protected:
+  // The names in the test's directory.
+  std::set<std::string> files() const {
+    std::set<std::string> s;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) s.insert(e.path().filename());
+    return s;
+  }
+};
 
-class DbplotWindow : public TempDir {
+class DbplotWindow : public Dbplot {
  protected:
   static void SetUpTestSuite() { x_ = new Xvfb; }
   static void TearDownTestSuite() { delete x_; }
   void SetUp() override {
-    TempDir::SetUp();
+    Dbplot::SetUp();
     ASSERT_EQ(x_->error, "");
   }
   // Shows the plot or fails the test.
@@ -393,6 +527,282 @@ TEST_F(DbplotWindow, ALongPathIsCutInTheTitleOnly) {
   Shot s = plot({path});
   EXPECT_EQ(s.name, path.substr(0, 511));
   EXPECT_EQ(s.pic.w, 22);
+}
+
+// Pixels a line two pixels wide covers across, centred at x in window
+// pixels: the two whose centres lie within one pixel of it, in a window
+// `size` pixels across.
+std::set<int> line_pixels(double x, int size) {
+  std::set<int> s;
+  for (int c = int(std::ceil(x - 1.5)); c < x + 0.5; c++)
+    if (c >= 0 && c < size) s.insert(c);
+  return s;
+}
+
+// Where the grid of a plot of n points falls in a window w by h: the
+// columns of its vertical lines and the rows of its horizontal ones, the
+// projection of n + 20 by 276 units stretched to the window.
+std::set<int> stretched_columns(int n, int w) {
+  std::set<int> s;
+  for (int i = 0; i <= 8; i++) s.merge(line_pixels((10 + std::int64_t(n) * i / 8) * double(w) / (n + 20), w));
+  return s;
+}
+std::set<int> stretched_rows(int h) {
+  std::set<int> s;
+  for (int y : {10, 74, 138, 202, 266}) s.merge(line_pixels(y * double(h) / height, h));
+  return s;
+}
+
+// A frame of n points, all zero but the given powers.
+std::string peaks(int n, const std::vector<std::pair<int, float>>& at) {
+  std::vector<float> v(std::size_t(2 * n), 0);
+  for (auto [k, power] : at) v[std::size_t(k ? 2 * k : 0)] = std::sqrt(power);
+  return be(v);
+}
+
+// Rows from `from` to `to`.
+std::set<int> span(int from, int to) {
+  std::set<int> s;
+  for (int y = from; y <= to; y++) s.insert(y);
+  return s;
+}
+
+TEST_F(DbplotWindow, ResizeStretchesThePlot) {
+  write_file(p("f.fft"), be(std::vector<float>(2000, 0)));  // the grid alone
+  Session s(x_->display, {"-a", p("f.fft")});
+  ASSERT_EQ(s.error, "");
+  auto first = s.picture(1020, height);
+  ASSERT_TRUE(first) << s.error;
+  for (auto [w, h] : {std::pair{700, 552}, {1200, 200}, {1020, height}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    s.resize(w, h);
+    auto pic = s.picture(w, h);
+    ASSERT_TRUE(pic) << s.error;
+    // A row and a column inside the first cell of the grid.
+    EXPECT_EQ(pic->black_columns(int(106.0 * h / height)), stretched_columns(1000, w));
+    EXPECT_EQ(pic->black_rows(int(72.0 * w / 1020)), stretched_rows(h));
+    if (w == 1020 && h == height) {
+      EXPECT_TRUE(*pic == *first);
+    }
+  }
+}
+
+TEST_F(DbplotWindow, TitleReadsOutThePointUnderThePointer) {
+  // Run j holds points 128j to 128j + 127, from column 10 + 128j on.
+  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  std::string path = p("f.fft");
+  struct {
+    std::string mode;
+    std::vector<std::pair<int, std::string>> at;  // column, title after the path
+  } cases[] = {
+      {"",
+       {{10, "  DC  -57.0 dB"},
+        {202, "  bin 192  0.0 dB"},
+        {458, "  bin 448  -6.0 dB"},
+        {842, "  bin 832  -63.0 dB"},  // under the floor of the picture
+        {9, ""},                       // the margins
+        {1034, ""}}},
+      {"-a", {{458, "  bin 448  -3.0 dB"}, {202, "  bin 192  3.0 dB"}, {1033, "  bin 1023  -57.0 dB"}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Session s(x_->display, {c.mode, path});
+    auto before = s.picture();
+    ASSERT_TRUE(before) << s.error;
+    for (auto& [x, want] : c.at) {
+      s.pointer(x, 100);
+      EXPECT_EQ(s.name_once(path + want), path + want) << "x = " << x;
+    }
+    s.pointer(640, 900);  // off the window
+    EXPECT_EQ(s.name_once(path), path);
+    EXPECT_TRUE(s.picture() == before);
+  }
+}
+
+TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
+  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  Session s(x_->display, {p("f.fft")});
+  auto whole = s.picture();
+  ASSERT_TRUE(whole) << s.error;
+  std::string name = p("f.fft");
+  // Column 458 begins at point 448; zoomed in twice as far around it, the
+  // plot shows points 224 to 736, two columns a point.
+  s.button(ButtonPress, Button4, 458);
+  s.pointer(458, 100);
+  EXPECT_EQ(s.name_once(name + "  bin 448  -6.0 dB"), name + "  bin 448  -6.0 dB");
+  s.pointer(558, 100);
+  EXPECT_EQ(s.name_once(name + "  bin 498  -6.0 dB"), name + "  bin 498  -6.0 dB");
+  auto zoomed = s.picture();
+  ASSERT_TRUE(zoomed) << s.error;
+  // Run 3 (-6 dB, row 240) now ends at point 512, column 10 + 2 * 288.
+  EXPECT_TRUE(zoomed->black(583, 240));
+  EXPECT_FALSE(zoomed->black(588, 240));
+  for (int x : stretched_columns(1024, 1044)) EXPECT_TRUE(zoomed->black(x, 100)) << "grid at " << x;
+
+  // Dragged 200 pixels left: points 324 on.
+  s.drag(600, 400);
+  s.pointer(458, 100);
+  EXPECT_EQ(s.name_once(name + "  bin 548  -10.0 dB"), name + "  bin 548  -10.0 dB");
+  int i = 0;
+  for (KeySym home : {XK_Home, XK_0}) {
+    SCOPED_TRACE(i);
+    s.key(home);
+    std::string want = name + "  bin " + std::to_string(548 + i) + "  -10.0 dB";
+    s.pointer(558 + i++, 100);
+    EXPECT_EQ(s.name_once(want), want);
+    EXPECT_TRUE(s.picture() == whole);
+    s.button(ButtonPress, Button4, 300);
+    s.button(ButtonPress, Button4, 300);
+  }
+  // Out as far as it goes is the whole frame again: column 300, point 290.
+  for (int out = 0; out < 3; out++) s.button(ButtonPress, Button5, 300);
+  EXPECT_EQ(s.name_once(name + "  bin 290  -3.0 dB"), name + "  bin 290  -3.0 dB");
+  EXPECT_TRUE(s.picture() == whole);
+}
+
+TEST_F(DbplotWindow, AnUnmappedWindowIsMappedAndDrawnAgain) {
+  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  Session s(x_->display, {p("f.fft")});
+  auto first = s.picture();
+  ASSERT_TRUE(first) << s.error;
+  XUnmapWindow(s.d, s.window());
+  XFlush(s.d);
+  EXPECT_TRUE(s.picture() == first) << s.error;
+}
+
+TEST_F(DbplotWindow, KeysAndTheWindowManagersCloseEndIt) {
+  write_file(p("f.fft"), be({1, 2, 3, 4}));
+  for (int how : {0, 1, 2}) {
+    SCOPED_TRACE(how);
+    Session s(x_->display, {p("f.fft")});
+    ASSERT_TRUE(s.picture()) << s.error;
+    if (how == 0) s.key(XK_q);
+    if (how == 1) s.key(XK_Escape);
+    if (how == 2) s.close();
+    EXPECT_EQ(s.plot.status(10), 0);
+  }
+}
+
+TEST_F(DbplotWindow, SavesTheWindowsPictureAsPng) {
+  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  Session s(x_->display, {p("f.fft")});
+  ASSERT_TRUE(s.picture()) << s.error;
+  s.resize(700, 400);  // a picture of its own, the points denser than pixels
+  auto pic = s.picture(700, 400);
+  ASSERT_TRUE(pic) << s.error;
+  s.key(XK_s);
+  EXPECT_EQ(read_line(s.plot.out, 30), "Saved " + p("f.fft.png") + "\n");
+  // 700 by 400, 8-bit RGB, as its header says.
+  EXPECT_EQ(bits_of(read_file(p("f.fft.png")).substr(0, 28)),
+            (std::vector<std::uint32_t>{0x89504e47, 0x0d0a1a0a, 13, 0x49484452, 700, 400, 0x08020000}));
+  std::string rgb = sh("convert " + p("f.fft.png") + " rgb:-").out;
+  ASSERT_EQ(rgb.size(), std::size_t(700 * 400 * 3));
+  Picture png{700, 400, {}};
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    png.px.push_back(std::uint32_t(std::uint8_t(rgb[i])) << 16 | std::uint32_t(std::uint8_t(rgb[i + 1])) << 8 |
+                     std::uint8_t(rgb[i + 2]));
+  EXPECT_TRUE(png == *pic);
+  EXPECT_EQ(files(), (std::set<std::string>{"f.fft", "f.fft.png"}));
+
+  // Where the file cannot be put (a directory stands there) it says so and
+  // the window stays.
+  std::filesystem::remove(p("f.fft.png"));
+  mkdir(p("f.fft.png").c_str(), 0777);
+  s.key(XK_s);
+  EXPECT_EQ(read_line(s.plot.out, 30), "Can't write " + p("f.fft.png") + "\n");
+  EXPECT_TRUE(s.picture() == pic);
+  EXPECT_TRUE(std::filesystem::is_empty(p("f.fft.png")));
+  EXPECT_EQ(files(), (std::set<std::string>{"f.fft", "f.fft.png"}));
+}
+
+TEST_F(DbplotWindow, IdleCostsNoCpu) {
+  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  Session s(x_->display, {p("f.fft")});
+  ASSERT_TRUE(s.picture()) << s.error;
+  double before = s.cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_LT(s.cpu_seconds() - before, 0.3);  // CPU time: the machine's load does not count
+  EXPECT_TRUE(s.plot.running());
+}
+
+TEST_F(DbplotWindow, FramesAtTheEdgesOfSinglePrecision) {
+  // Each shows the shape of the frame it stands for, strongest on top.
+  std::vector<float> powers{4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2};
+  auto scaled = [&](float f) {
+    std::vector<float> v;
+    for (auto b : bits_of(runs(powers))) v.push_back(std::bit_cast<float>(b) * f);
+    return be(v);
+  };
+  auto nan_dc = runs(powers);
+  nan_dc.replace(0, 4, be({NAN}));
+  auto dc0 = runs(powers);
+  dc0.replace(0, 4, be({0}));
+  auto huge = runs(powers);  // its other points at -320 dB and below
+  huge.replace(8 * 300, 4, be({2e19f}));
+  struct {
+    const char* what;
+    std::string frame, like;
+  } cases[] = {
+      {"every value times 1e20", scaled(1e20f), runs(powers)},
+      {"every value times 1e-30", scaled(1e-30f), runs(powers)},
+      {"a NaN DC value", nan_dc, dc0},
+      {"a bin of 2e19", huge, peaks(1024, {{300, 1}})},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(p("f.fft"), c.frame);
+    Picture got = plot({p("f.fft")}).pic;
+    write_file(p("f.fft"), c.like);
+    EXPECT_TRUE(got == plot({p("f.fft")}).pic);
+  }
+}
+
+// A smaller screen than the frame is wide: the window takes the screen's
+// width, and each column shows every point it covers.
+TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
+  Xvfb narrow({}, "640x480x24");
+  ASSERT_EQ(narrow.error, "");
+  struct {
+    int n;
+    std::vector<std::pair<int, float>> peaks;  // a point of power 1 at 0 dB, 0.1 at -10 dB
+  } cases[] = {
+      {4096, {{3003, 1}, {1000, 0.1f}}},  // 8,192 values: once 4,116 pixels wide
+      {70000, {{69000, 1}, {40000, 0.1f}}},  // 140,000: once a picture of the first 4,464 points
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    write_file(p("f.fft"), peaks(c.n, c.peaks));
+    Session s(narrow.display, {p("f.fft")});
+    auto pic = s.picture();
+    ASSERT_TRUE(pic) << s.error;
+    EXPECT_EQ(pic->w, 640);
+    EXPECT_EQ(pic->h, height);
+    // Down the middle of the third row of cells: the grid and the peaks.
+    std::set<int> middle = stretched_columns(c.n, 640);
+    for (auto [k, power] : c.peaks) {
+      // The column of the point's own position holds every point it
+      // covers: a line from the bottom up to the peak, two pixels wide.
+      int x = int(std::floor((10 + k) * 640.0 / (c.n + 20)));
+      std::set<int> want = span(9, power == 1 ? 265 : 222);  // peaks at rows 266 and 223
+      want.merge(grid_rows(c.n));
+      EXPECT_EQ(pic->black_rows(x - 1), want) << "point " << k;
+      EXPECT_EQ(pic->black_rows(x), want) << "point " << k;
+      middle.insert({x - 1, x});
+    }
+    EXPECT_EQ(pic->black_columns(170), middle);
+  }
+}
+
+TEST_F(Dbplot, ALostDisplayIsOneLine) {
+  write_file(p("f.fft"), be({1, 2, 3, 4}));
+  Xvfb own;
+  ASSERT_EQ(own.error, "");
+  Session s(own.display, {p("f.fft")});
+  ASSERT_TRUE(s.picture()) << s.error;
+  s.disconnect();
+  own.proc.stop();
+  EXPECT_EQ(read_line(s.plot.out, 30), "Lost display " + own.display + "\n");
+  EXPECT_EQ(s.plot.status(10), 1);
 }
 
 }  // namespace
