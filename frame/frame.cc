@@ -247,7 +247,10 @@ Frame load_or_fail(const char* path, const char* message) {
 
 // Cloned for AVX2, where a byte shuffle swaps eight values at once; the
 // result is the same bits either way.
-__attribute__((target_clones("avx2", "default"))) void swap_values(std::span<float> v) {
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void swap_values(std::span<float> v) {
   if constexpr (std::endian::native == std::endian::little) {
     auto* w = reinterpret_cast<std::uint32_t*>(v.data());
     for (std::size_t i = 0; i < v.size(); i++) w[i] = __builtin_bswap32(w[i]);
