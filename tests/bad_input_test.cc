@@ -324,6 +324,7 @@ TEST_F(BadInput, Table) {
       {"average, full standard output", "average a.fft out.fft >/dev/full", "", 1, {}, {},
        "Can't write standard output\n"},
 
+#ifndef NO_VIEWER
       // The viewer: usage, inputs it cannot open, displays it cannot reach.
       {"dbplot, no argument", "dbplot", dbplot_usage, 1},
       {"dbplot, three arguments", "dbplot -a a.fft b.fft", dbplot_usage, 1},
@@ -332,6 +333,7 @@ TEST_F(BadInput, Table) {
       {"dbplot, 600-character name", "dbplot " + long_name, "Can't open input file " + long_name + "\n", 1},
       {"dbplot, no display", "env -u DISPLAY dbplot a.fft", "Can't open display \n", 1},
       {"dbplot, a display that is not there", "DISPLAY=:64999 dbplot nodot", "Can't open display :64999\n", 1},
+#endif
   };
 
   for (std::size_t i = 0; i < std::size(rows); i++) {
