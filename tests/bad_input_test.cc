@@ -157,11 +157,11 @@ const std::string writers =
 // reading it has written its first piece and waits for more. stop SIG CMD:
 // runs CMD, sends it SIG in the middle of that, and prints how it ended
 // (with default dispositions: a shell starts background jobs ignoring
-// SIGINT and SIGQUIT).
+// SIGINT and SIGQUIT; what an emulator says of the signal is not kept).
 const std::string stoppers =
     "ulimit -c 0; "
     "hold() { timeout 10 sh -c 'head -c 1572864 /dev/zero; sleep 5' > \"$1\" 2>/dev/null & }; "
-    "stop() { sig=$1; shift; env --default-signal \"$@\" & pid=$!; sleep 1; kill -s $sig $pid; wait $pid 2>/dev/null; echo \"status $?\"; }; ";
+    "stop() { sig=$1; shift; env --default-signal \"$@\" 2>/dev/null & pid=$!; sleep 1; kill -s $sig $pid; wait $pid 2>/dev/null; echo \"status $?\"; }; ";
 
 // A sparse file of 2^31 values, one more than a frame may hold, on tmpfs
 // where holes read fast; removed after `$1`.
