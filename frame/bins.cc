@@ -1,6 +1,7 @@
 #include "bins.h"
 
 #include "byteorder.h"
+#include "simd.h"
 
 namespace frame {
 
@@ -12,7 +13,7 @@ constexpr std::size_t batch = 512;
 
 // The bins of `v` (2m or 2m - 1 values: a lone last value) into re and im,
 // turned to host order; and back.
-void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m) {
+FRAME_WIDEST void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m) {
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) {
     re[i] = from_file(v[2 * i]);
@@ -24,7 +25,7 @@ void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m
   }
 }
 
-void join(const float* re, const float* im, std::size_t m, std::span<std::uint32_t> v) {
+FRAME_WIDEST void join(const float* re, const float* im, std::size_t m, std::span<std::uint32_t> v) {
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) {
     v[2 * i] = to_file(re[i]);
@@ -34,14 +35,14 @@ void join(const float* re, const float* im, std::size_t m, std::span<std::uint32
 }
 
 // The same for sums, always in host order and always of whole bins.
-void split_sums(std::span<const float> s, float* re, float* im, std::size_t m) {
+FRAME_WIDEST void split_sums(std::span<const float> s, float* re, float* im, std::size_t m) {
   for (std::size_t i = 0; i < m; i++) {
     re[i] = s[2 * i];
     im[i] = s[2 * i + 1];
   }
 }
 
-void join_sums(const float* re, const float* im, std::size_t m, std::span<float> s) {
+FRAME_WIDEST void join_sums(const float* re, const float* im, std::size_t m, std::span<float> s) {
   for (std::size_t i = 0; i < m; i++) {
     s[2 * i] = re[i];
     s[2 * i + 1] = im[i];

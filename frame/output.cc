@@ -184,7 +184,7 @@ Output::Output(Output&& o) noexcept
       dir_(std::exchange(o.dir_, -1)),
       base_(std::move(o.base_)),
       named_(o.named_),
-      failed_(o.failed_) {}
+      failed_(o.failed_.load()) {}
 
 Output::~Output() {
   if (fd_ >= 0) {
@@ -208,6 +208,22 @@ bool write_all(int fd, const void* p, std::size_t n) {
 
 bool Output::write(const void* p, std::size_t n) {
   if (!failed_ && !write_all(fd_, p, n)) failed_ = true;
+  return !failed_;
+}
+
+bool Output::write_at(const void* p, std::size_t n, std::size_t offset) {
+  auto* c = static_cast<const char*>(p);
+  while (n > 0 && !failed_) {
+    ssize_t w = pwrite(fd_, c, n, off_t(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) failed_ = true;
+    if (w > 0) c += w, n -= std::size_t(w), offset += std::size_t(w);
+  }
+  return !failed_;
+}
+
+bool Output::restart() {
+  failed_ = failed_ || base_.empty() || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0;
   return !failed_;
 }
 

@@ -6,6 +6,7 @@
 // written in place, as cp would, and left empty if the write fails.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -35,6 +36,10 @@ class Output {
 
   // Appends bytes; false on an error, which commit() then reports.
   bool write(const void* p, std::size_t n);
+  // Writes bytes at an offset, from any thread; the same.
+  bool write_at(const void* p, std::size_t n, std::size_t offset);
+  // Empties a replacement, to be written again from its start.
+  bool restart();
   // Puts the result in place. False when any write or this step failed:
   // what was there is then left whole, or empty when written in place.
   bool commit();
@@ -45,7 +50,7 @@ class Output {
   int dir_ = -1;           // the replaced file's directory
   std::string base_;       // its name there; empty when written in place
   bool named_ = false;     // the replacement has a name of its own already
-  bool failed_ = false;
+  std::atomic<bool> failed_ = false;
 };
 
 // Writes all `n` bytes to `fd`, retrying short writes; false on an error.

@@ -89,6 +89,21 @@ ssize_t read_full(int fd, void* p, std::size_t bytes) {
   return ssize_t(got);
 }
 
+ssize_t read_full_at(int fd, void* p, std::size_t bytes, std::size_t offset) {
+  auto* c = static_cast<char*>(p);
+  std::size_t got = 0;
+  while (got < bytes) {
+    ssize_t r = pread(fd, c + got, bytes - got, off_t(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += std::size_t(r);
+  }
+  return ssize_t(got);
+}
+
+bool Input::rewind() { return lseek(fd_, 0, SEEK_SET) == 0; }
+
 Input::Input(int fd, bool owned) : fd_(fd), owned_(owned) {
   struct stat st;
   if (fstat(fd, &st) != 0) return;

@@ -24,6 +24,9 @@ struct FileId {
 // interruptions: the count read, or -1 on an error.
 ssize_t read_full(int fd, void* p, std::size_t bytes);
 
+// The same at an offset, for files read by several cores at once.
+ssize_t read_full_at(int fd, void* p, std::size_t bytes, std::size_t offset);
+
 // An input file, open for reading until destroyed.
 class Input {
  public:
@@ -43,6 +46,8 @@ class Input {
   bool regular() const { return regular_; }
   // The size the file system reports: a hint for buffers, nothing more.
   std::size_t size_hint() const { return size_; }
+  // Back to the start, to be read again.
+  bool rewind();
 
   // The rest of the input, whole. With `host_order` the values are turned
   // into host order, otherwise they keep the file's. Nothing on a read

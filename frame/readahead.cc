@@ -10,7 +10,16 @@ bool ReadAhead::Pieces::last() const {
   return false;
 }
 
-ReadAhead::ReadAhead(std::span<Input* const> inputs) {
+bool ReadAhead::Pieces::in_step() const {
+  for (std::size_t i = 0; i < bytes.size(); i++)
+    if (bytes[i] < 0 || values[i].size() != values[0].size() ||
+        (bytes[i] < ssize_t(piece)) != (bytes[0] < ssize_t(piece)))
+      return false;
+  return true;
+}
+
+ReadAhead::ReadAhead(std::span<Input* const> inputs, std::function<void(Pieces&)> work)
+    : work_(std::move(work)) {
   for (Input* in : inputs) fds_.push_back(in->fd());
   for (Slot& s : slots_) {
     for (std::size_t i = 0; i < fds_.size(); i++) s.buf.emplace_back(new std::uint32_t[piece / 4]);
@@ -19,11 +28,18 @@ ReadAhead::ReadAhead(std::span<Input* const> inputs) {
   }
   try {
     reader_ = std::jthread([this] {
-      for (int k = 0;; k ^= 1) {
-        empty_[k].acquire();
-        if (stop_) return;
+      for (int k = 0;; k = (k + 1) % depth) {
+        {
+          std::unique_lock lock(turn_);
+          turned_.wait(lock, [&] { return !full_[k] || stop_; });
+          if (stop_) return;
+        }
         fill(slots_[k]);
-        full_[k].release();
+        {
+          std::lock_guard lock(turn_);
+          full_[k] = true;
+        }
+        turned_.notify_all();
         if (slots_[k].pieces.last()) return;
       }
     });
@@ -33,8 +49,11 @@ ReadAhead::ReadAhead(std::span<Input* const> inputs) {
 
 ReadAhead::~ReadAhead() {
   // The reader stops by itself after the last piece; before it, here.
-  stop_ = true;
-  for (auto& e : empty_) e.release();
+  {
+    std::lock_guard lock(turn_);
+    stop_ = true;
+  }
+  turned_.notify_all();
 }
 
 void ReadAhead::fill(Slot& s) {
@@ -43,15 +62,25 @@ void ReadAhead::fill(Slot& s) {
     s.pieces.bytes[i] = r;
     s.pieces.values[i] = {s.buf[i].get(), r < 0 ? 0 : std::size_t(r) / 4};
   }
+  s.pieces.first = first_;
+  first_ += s.pieces.values[0].size();
+  if (work_) work_(s.pieces);
 }
 
 ReadAhead::Pieces& ReadAhead::next() {
-  if (current_ >= 0) empty_[current_].release();
-  current_ = current_ < 0 ? 0 : current_ ^ 1;
-  if (reader_.joinable())
-    full_[current_].acquire();
-  else
+  int done = current_;
+  current_ = (current_ + 1) % depth;
+  if (!reader_.joinable()) {
     fill(slots_[current_]);
+    return slots_[current_].pieces;
+  }
+  // Waits, without spinning, which would take the core the reader needs.
+  std::unique_lock lock(turn_);
+  if (done >= 0) {
+    full_[done] = false;
+    turned_.notify_all();
+  }
+  turned_.wait(lock, [&] { return full_[current_]; });
   return slots_[current_].pieces;
 }
 

@@ -1,14 +1,15 @@
-// Inputs read a piece at a time, the next piece read on another core while
-// this one is used: two sets of buffers taking turns.
+// Inputs read a piece at a time, the next piece read (and worked on) on
+// another core while this one is used: a ring of buffers taking turns.
 #pragma once
 
 #include <sys/types.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
@@ -21,18 +22,26 @@ class ReadAhead {
  public:
   // Bytes a piece: a whole number of bins, and large enough that calls cost
   // little, whatever size a file reports.
-  static constexpr std::size_t piece = std::size_t(1) << 20;
-
-  // Reads the inputs in step, one piece of each at a time.
-  explicit ReadAhead(std::span<Input* const> inputs);
-  ~ReadAhead();
+  static constexpr std::size_t piece = std::size_t(1) << 19;
+  // Pieces that may be read ahead: enough that neither side waits on the
+  // other often, since waking a thread costs about as much as a piece.
+  static constexpr int depth = 2;
 
   struct Pieces {
+    std::size_t first = 0;                         // values of the first input before these
     std::vector<std::span<std::uint32_t>> values;  // complete values, file order
     std::vector<ssize_t> bytes;                    // read into each, -1 on an error
     // Some input ended (or failed) in this piece: it is the last.
     bool last() const;
+    // Every input read well and holds as many values, and all go on or end.
+    bool in_step() const;
   };
+
+  // Reads the inputs in step, one piece of each at a time, and hands each
+  // set of pieces to `work` on the reading core.
+  explicit ReadAhead(std::span<Input* const> inputs, std::function<void(Pieces&)> work = {});
+  ~ReadAhead();
+
   // The next pieces; their buffers are the caller's until the next call.
   Pieces& next();
 
@@ -43,10 +52,13 @@ class ReadAhead {
   };
   void fill(Slot& s);
   std::vector<int> fds_;
-  Slot slots_[2];
-  std::counting_semaphore<> full_[2]{std::counting_semaphore<>(0), std::counting_semaphore<>(0)};
-  std::counting_semaphore<> empty_[2]{std::counting_semaphore<>(1), std::counting_semaphore<>(1)};
-  std::atomic<bool> stop_ = false;
+  std::function<void(Pieces&)> work_;
+  std::size_t first_ = 0;
+  Slot slots_[depth];
+  std::mutex turn_;  // guards full_ and stop_
+  std::condition_variable turned_;
+  bool full_[depth] = {};  // read, and not yet handed back
+  bool stop_ = false;
   int current_ = -1;
   std::jthread reader_;  // none: every piece read here, when it is asked for
 };

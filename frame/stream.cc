@@ -10,6 +10,7 @@
 #include "byteorder.h"
 #include "fail.h"
 #include "output.h"
+#include "pieces.h"
 #include "readahead.h"
 
 namespace frame {
@@ -17,10 +18,6 @@ namespace frame {
 namespace {
 
 const char* const not_same = "Files Not Same Length!!\n";
-
-// What a driver does with the pieces from index `first` of its inputs:
-// pieces[0] becomes the output's.
-using Step = std::function<void(std::size_t first, std::span<const std::span<std::uint32_t>> pieces)>;
 
 Output open_output(const char* path, std::span<const FileId> inputs) {
   auto out = Output::open(path, inputs);
@@ -55,21 +52,20 @@ bool readable_in_step(const std::vector<Input>& in) {
 void stream(std::vector<Input>& in, Output& out, const char* message, const Step& step) {
   std::vector<Input*> inputs;
   for (auto& i : in) inputs.push_back(&i);
-  ReadAhead reader(inputs);
-  for (std::size_t first = 0;;) {
+  // Pieces are converted on the reading core, and written here.
+  auto work = [&step](ReadAhead::Pieces& p) {
+    if (p.in_step() && p.first + p.values[0].size() <= std::size_t(max_length)) step(p.first, p.values);
+  };
+  ReadAhead reader(inputs, work);
+  for (;;) {
     auto& p = reader.next();
     for (ssize_t b : p.bytes)
       if (b < 0) fail("%s", message);
     // Every input ends in the same piece, on the same whole value.
-    std::size_t n = p.values[0].size();
-    auto ends = [&](std::size_t i) { return p.bytes[i] < ssize_t(ReadAhead::piece); };
-    for (std::size_t i = 1; i < in.size(); i++)
-      if (p.values[i].size() != n || ends(i) != ends(0)) fail("%s", not_same);
-    if (first + n > std::size_t(max_length)) too_long();
-    step(first, p.values);
-    out.write(p.values[0].data(), n * 4);  // a failure is reported once every input is read
+    if (!p.in_step()) fail("%s", not_same);
+    if (p.first + p.values[0].size() > std::size_t(max_length)) too_long();
+    out.write(p.values[0].data(), p.values[0].size_bytes());  // a failure is reported once every input is read
     if (p.last()) return;
-    first += n;
   }
 }
 
@@ -109,13 +105,37 @@ void whole(std::vector<Input>& in, std::optional<Output>& out, const char* path,
   out->write(frames[0].data(), n * 4);
 }
 
+// Regular files that promise the same count can be worked on by every core
+// at once; the count is still what reading delivers, checked as they are
+// read.
+bool in_pieces_first(std::vector<Input>& in, Output& out, const char* message, const Step& step) {
+  std::vector<Input*> inputs;
+  for (auto& i : in) {
+    if (!i.regular() || i.size_hint() / 4 != in[0].size_hint() / 4) return false;
+    inputs.push_back(&i);
+  }
+  switch (in_pieces(inputs, in[0].size_hint() / 4, out, step)) {
+    case Pieces::done:
+      return true;
+    case Pieces::unreadable:
+      fail("%s", message);
+    case Pieces::changed:
+      break;
+  }
+  for (auto& i : in)
+    if (!i.rewind()) fail("%s", message);
+  out.restart();
+  return false;
+}
+
 void drive(std::span<const char* const> paths, const char* out_path, const char* message, const Step& step) {
   auto in = open_inputs(paths, message);
   auto out = Output::replacement(out_path);
-  if (out && readable_in_step(in))
-    stream(in, *out, message, step);
-  else
+  if (out && readable_in_step(in)) {
+    if (!in_pieces_first(in, *out, message, step)) stream(in, *out, message, step);
+  } else {
     whole(in, out, out_path, message, step);
+  }
   commit(*out, out_path);
 }
 

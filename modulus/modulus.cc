@@ -4,13 +4,15 @@
 
 #include <cmath>
 
+#include "simd.h"
+
 namespace modulus {
 
 namespace {
 
 float edge(float v) { return std::fabs(v); }
 
-void bins(frame::Bins b) {
+FRAME_WIDEST void bins(frame::Bins b) {
   for (std::size_t i = 0; i < b.size(); i++) {
     b.re[i] = frame::bin_magnitude(b.re[i], b.im[i]);
     b.im[i] = 0.0f;
