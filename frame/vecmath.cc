@@ -1,0 +1,349 @@
+#include "vecmath.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if FRAME_HAVE_SLEEF
+#include <immintrin.h>
+#endif
+
+namespace frame {
+namespace {
+
+std::atomic<std::uint64_t> fallbacks{0};
+
+// The expressions themselves, one value each. Each is compiled once, so
+// that every path shares its code: which NaN a product of two NaNs gives
+// depends on the order of the operands in the machine code.
+[[gnu::noinline]] float log1(float x, float factor) {
+  return static_cast<float>(std::log(static_cast<double>(x)) * static_cast<double>(factor));
+}
+[[gnu::noinline]] float atan21(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+[[gnu::noinline]] float cos1(float angle, float mag) {
+  return static_cast<float>(std::cos(static_cast<double>(angle)) * static_cast<double>(mag));
+}
+[[gnu::noinline]] float sin1(float angle, float mag) {
+  return static_cast<float>(std::sin(static_cast<double>(angle)) * static_cast<double>(mag));
+}
+
+// A kernel takes raw arrays of n values each and returns how many values
+// it computed with the scalar call (polar: each of re and im counts).
+struct Kernels {
+  std::size_t (*log)(const float*, float, float*, std::size_t);
+  std::size_t (*atan2)(const float*, const float*, float*, std::size_t);
+  std::size_t (*polar)(const float*, const float*, float*, float*, std::size_t);
+};
+
+std::size_t log_scalar(const float* x, float factor, float* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) out[i] = log1(x[i], factor);
+  return n;
+}
+std::size_t atan2_scalar(const float* y, const float* x, float* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) out[i] = atan21(y[i], x[i]);
+  return n;
+}
+std::size_t polar_scalar(const float* angle, const float* mag, float* re, float* im,
+                         std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) {
+    float a = angle[i], m = mag[i];  // re and im may be angle and mag
+    re[i] = cos1(a, m);
+    im[i] = sin1(a, m);
+  }
+  return 2 * n;
+}
+
+#if FRAME_HAVE_SLEEF
+
+// Why a kept value is exact. SLEEF's _u10 functions are within 1 ulp of the
+// true value, and so are glibc's log, atan2, sin and cos; allowing 16 ulps
+// each, the vector result v and the library's L differ by at most 2^-47 |v|.
+// Both are multiplied by the same double and rounded, which adds 2^-53 |p|
+// each, so the library's product lies within 2^-46 |p| of ours, p. Rounding
+// to float is monotone: when both ends of that interval round to one float,
+// the library's expression rounds to it too. The bounds are relative, which
+// holds down to SLEEF's absolute floor of DBL_MIN; every value kept is far
+// above it: inputs are normal floats (angles at most 2^16 in size), so
+// |log x| >= 2^-24, |atan2| >= 2^-254, |sin|, |cos| >= 2^-126 or so. Zero,
+// subnormal, infinite and NaN inputs and results go to the scalar call.
+constexpr double margin = 0x1p-46;
+constexpr float max_angle = 0x1p16f;
+
+extern "C" {
+struct Sleef___m128d_2 { __m128d x, y; };
+struct Sleef___m256d_2 { __m256d x, y; };
+struct Sleef___m512d_2 { __m512d x, y; };
+__m128d Sleef_logd2_u10sse2(__m128d);
+__m256d Sleef_logd4_u10avx2(__m256d);
+__m512d Sleef_logd8_u10avx512f(__m512d);
+__m128d Sleef_atan2d2_u10sse2(__m128d, __m128d);
+__m256d Sleef_atan2d4_u10avx2(__m256d, __m256d);
+__m512d Sleef_atan2d8_u10avx512f(__m512d, __m512d);
+Sleef___m128d_2 Sleef_sincosd2_u10sse2(__m128d);  // x the sine, y the cosine
+Sleef___m256d_2 Sleef_sincosd4_u10avx2(__m256d);
+Sleef___m512d_2 Sleef_sincosd8_u10avx512f(__m512d);
+}
+
+// Lanes of W doubles, W floats and W 32-bit masks.
+typedef double d2 __attribute__((vector_size(16)));
+typedef float f2 __attribute__((vector_size(8)));
+typedef int i2 __attribute__((vector_size(8)));
+typedef double d4 __attribute__((vector_size(32)));
+typedef float f4 __attribute__((vector_size(16)));
+typedef int i4 __attribute__((vector_size(16)));
+typedef double d8 __attribute__((vector_size(64)));
+typedef float f8 __attribute__((vector_size(32)));
+typedef int i8 __attribute__((vector_size(32)));
+
+struct Sse2 {
+  using N = __m128d; using D = d2; using F = f2; using I = i2;
+  static constexpr auto log = Sleef_logd2_u10sse2;
+  static constexpr auto atan2 = Sleef_atan2d2_u10sse2;
+  static constexpr auto sincos = Sleef_sincosd2_u10sse2;
+};
+struct Avx2 {
+  using N = __m256d; using D = d4; using F = f4; using I = i4;
+  static constexpr auto log = Sleef_logd4_u10avx2;
+  static constexpr auto atan2 = Sleef_atan2d4_u10avx2;
+  static constexpr auto sincos = Sleef_sincosd4_u10avx2;
+};
+struct Avx512 {
+  using N = __m512d; using D = d8; using F = f8; using I = i8;
+  static constexpr auto log = Sleef_logd8_u10avx512f;
+  static constexpr auto atan2 = Sleef_atan2d8_u10avx512f;
+  static constexpr auto sincos = Sleef_sincosd8_u10avx512f;
+};
+
+// What follows is only ever inlined into the functions of one instruction
+// set below, so no vector crosses a call of another ABI.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+#define LANES [[gnu::always_inline]] inline
+
+template <class V>
+LANES typename V::F abs(typename V::F v) { return v < 0 ? -v : v; }
+
+// Lanes outside [lo, hi], NaN included.
+template <class V>
+LANES typename V::I outside(typename V::F v, float lo, float hi) {
+  typename V::F a = abs<V>(v);
+  return ~((a >= lo) & (a <= hi));
+}
+
+// Lanes whose float is not vouched for: see the comment on `margin`.
+template <class V>
+LANES typename V::I doubtful(typename V::D p) {
+  using D = typename V::D; using F = typename V::F;
+  D d = (p < 0 ? -p : p) * margin;
+  F lo = __builtin_convertvector(p - d, F), hi = __builtin_convertvector(p + d, F);
+  return (lo != hi) | outside<V>(__builtin_convertvector(p, F), FLT_MIN, FLT_MAX);
+}
+
+template <class V>
+LANES unsigned bits(typename V::I m) {
+  unsigned b = 0;
+  for (std::size_t i = 0; i < sizeof m / sizeof m[0]; i++) b |= unsigned(m[i] & 1) << i;
+  return b;
+}
+
+// W values of the arrays, or the first n with the rest filled with 1.0.
+template <class V>
+LANES typename V::F load(const float* p, std::size_t n) {
+  typename V::F v = typename V::F{} + 1.0f;
+  std::memcpy(&v, p, n * sizeof(float));
+  return v;
+}
+template <class V>
+LANES typename V::D wide(typename V::F v) { return __builtin_convertvector(v, typename V::D); }
+template <class V>
+LANES void store(float* p, typename V::D v, std::size_t n) {
+  typename V::F f = __builtin_convertvector(v, typename V::F);
+  std::memcpy(p, &f, n * sizeof(float));
+}
+
+// One block of n <= W values each. Inputs are loaded before anything is
+// stored, so an output may be an input.
+template <class V>
+LANES std::size_t log_block(const float* x, float factor, float* out, std::size_t n) {
+  using N = typename V::N; using D = typename V::D;
+  auto xf = load<V>(x, n);
+  D p = D(V::log(N(wide<V>(xf)))) * double(factor);
+  store<V>(out, p, n);
+  unsigned redo = bits<V>(outside<V>(xf, FLT_MIN, FLT_MAX) | doubtful<V>(p)) & ((2u << (n - 1)) - 1);
+  std::size_t k = 0;
+  for (; redo; redo &= redo - 1, k++) {
+    int i = std::countr_zero(redo);
+    out[i] = log1(xf[i], factor);
+  }
+  return k;
+}
+
+template <class V>
+LANES std::size_t atan2_block(const float* y, const float* x, float* out, std::size_t n) {
+  using N = typename V::N; using D = typename V::D;
+  auto yf = load<V>(y, n), xf = load<V>(x, n);
+  D p = D(V::atan2(N(wide<V>(yf)), N(wide<V>(xf))));
+  store<V>(out, p, n);
+  auto bad = outside<V>(yf, FLT_MIN, FLT_MAX) | outside<V>(xf, FLT_MIN, FLT_MAX) | doubtful<V>(p);
+  unsigned redo = bits<V>(bad) & ((2u << (n - 1)) - 1);
+  std::size_t k = 0;
+  for (; redo; redo &= redo - 1, k++) {
+    int i = std::countr_zero(redo);
+    out[i] = atan21(yf[i], xf[i]);
+  }
+  return k;
+}
+
+template <class V>
+LANES std::size_t polar_block(const float* angle, const float* mag, float* re, float* im,
+                              std::size_t n) {
+  using N = typename V::N; using D = typename V::D;
+  auto af = load<V>(angle, n), mf = load<V>(mag, n);
+  auto sc = V::sincos(N(wide<V>(af)));
+  D m = wide<V>(mf);
+  D pr = D(sc.y) * m, pi = D(sc.x) * m;
+  store<V>(re, pr, n);
+  store<V>(im, pi, n);
+  auto in = outside<V>(af, FLT_MIN, max_angle) | outside<V>(mf, FLT_MIN, FLT_MAX);
+  unsigned lanes = (2u << (n - 1)) - 1;
+  unsigned redo_re = bits<V>(in | doubtful<V>(pr)) & lanes;
+  unsigned redo_im = bits<V>(in | doubtful<V>(pi)) & lanes;
+  std::size_t k = 0;
+  for (; redo_re; redo_re &= redo_re - 1, k++) {
+    int i = std::countr_zero(redo_re);
+    re[i] = cos1(af[i], mf[i]);
+  }
+  for (; redo_im; redo_im &= redo_im - 1, k++) {
+    int i = std::countr_zero(redo_im);
+    im[i] = sin1(af[i], mf[i]);
+  }
+  return k;
+}
+
+template <class V>
+constexpr std::size_t W = sizeof(typename V::D) / sizeof(double);
+
+template <class V>
+LANES std::size_t log_lanes(const float* x, float factor, float* out, std::size_t n) {
+  std::size_t i = 0, k = 0;
+  for (; i + W<V> <= n; i += W<V>) k += log_block<V>(x + i, factor, out + i, W<V>);
+  if (i < n) k += log_block<V>(x + i, factor, out + i, n - i);
+  return k;
+}
+template <class V>
+LANES std::size_t atan2_lanes(const float* y, const float* x, float* out, std::size_t n) {
+  std::size_t i = 0, k = 0;
+  for (; i + W<V> <= n; i += W<V>) k += atan2_block<V>(y + i, x + i, out + i, W<V>);
+  if (i < n) k += atan2_block<V>(y + i, x + i, out + i, n - i);
+  return k;
+}
+template <class V>
+LANES std::size_t polar_lanes(const float* a, const float* m, float* re, float* im,
+                              std::size_t n) {
+  std::size_t i = 0, k = 0;
+  for (; i + W<V> <= n; i += W<V>) k += polar_block<V>(a + i, m + i, re + i, im + i, W<V>);
+  if (i < n) k += polar_block<V>(a + i, m + i, re + i, im + i, n - i);
+  return k;
+}
+
+// One set of kernels per instruction set, chosen at run time: the default
+// build carries no host-specific flags.
+#define KERNELS(V, isa)                                                                      \
+  [[gnu::target(isa)]] std::size_t log_##V(const float* x, float f, float* o, std::size_t n) { \
+    return log_lanes<V>(x, f, o, n);                                                         \
+  }                                                                                          \
+  [[gnu::target(isa)]] std::size_t atan2_##V(const float* y, const float* x, float* o,       \
+                                             std::size_t n) {                                \
+    return atan2_lanes<V>(y, x, o, n);                                                       \
+  }                                                                                          \
+  [[gnu::target(isa)]] std::size_t polar_##V(const float* a, const float* m, float* re,      \
+                                             float* im, std::size_t n) {                     \
+    return polar_lanes<V>(a, m, re, im, n);                                                  \
+  }
+KERNELS(Sse2, "sse2")
+KERNELS(Avx2, "avx2,fma")
+KERNELS(Avx512, "avx512f")
+#undef KERNELS
+
+#endif  // FRAME_HAVE_SLEEF
+
+constexpr Kernels table[] = {
+    {log_scalar, atan2_scalar, polar_scalar},
+#if FRAME_HAVE_SLEEF
+    {log_Sse2, atan2_Sse2, polar_Sse2},
+    {log_Avx2, atan2_Avx2, polar_Avx2},
+    {log_Avx512, atan2_Avx512, polar_Avx512},
+#endif
+};
+
+Isa detect() {
+#if FRAME_HAVE_SLEEF
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return Isa::avx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::avx2;
+  return Isa::sse2;
+#else
+  return Isa::scalar;
+#endif
+}
+
+thread_local const Kernels* active = &table[int(host_isa())];
+
+void count(std::size_t k) {
+  if (k) fallbacks.fetch_add(k, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+Isa host_isa() {
+  static const Isa isa = detect();
+  return isa;
+}
+
+Isa use_isa(Isa isa) {
+  isa = std::min(isa, host_isa());
+  active = &table[int(isa)];
+  return isa;
+}
+
+const char* isa_name(Isa isa) {
+  constexpr const char* names[] = {"scalar", "sse2", "avx2", "avx512"};
+  return names[int(isa)];
+}
+
+std::uint64_t scalar_fallbacks() { return fallbacks.load(std::memory_order_relaxed); }
+
+void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
+  count(active->log(x.data(), factor, out.data(), x.size()));
+}
+
+void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
+  count(active->atan2(y.data(), x.data(), out.data(), y.size()));
+}
+
+void polar_exact(std::span<const float> angle, std::span<const float> mag,
+                 std::span<float> re, std::span<float> im) {
+  count(active->polar(angle.data(), mag.data(), re.data(), im.data(), angle.size()));
+}
+
+namespace scalar {
+void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
+  log_scalar(x.data(), factor, out.data(), x.size());
+}
+void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
+  atan2_scalar(y.data(), x.data(), out.data(), y.size());
+}
+void polar_exact(std::span<const float> angle, std::span<const float> mag,
+                 std::span<float> re, std::span<float> im) {
+  polar_scalar(angle.data(), mag.data(), re.data(), im.data(), angle.size());
+}
+}  // namespace scalar
+
+}  // namespace frame
