@@ -63,24 +63,25 @@ std::size_t polar_scalar(const float* angle, const float* mag, float* re, float*
 
 // Why a kept value is exact. SLEEF's _u10 functions are within 1 ulp of the
 // true value, and so are glibc's log, atan2, sin and cos; allowing 16 ulps
-// each, the vector result v and the library's L differ by at most 2^-47 |v|.
-// Both are multiplied by the same double and rounded, which adds 2^-53 |p|
-// each, so the library's product lies within 2^-46 |p| of ours, p. Rounding
-// to float is monotone: when both ends of that interval round to one float,
-// the library's expression rounds to it too. The bounds are relative, which
-// holds down to SLEEF's absolute floor of DBL_MIN; every value kept is far
-// above it: inputs are normal floats (angles at most 2^16 in size), so
-// |log x| >= 2^-24, |atan2| >= 2^-254, |sin|, |cos| >= 2^-126 or so. Zero,
-// subnormal, infinite and NaN inputs and results go to the scalar call.
-constexpr double margin = 0x1p-46;
-constexpr float max_angle = 0x1p16f;
+// each, the vector result and the library's differ by at most 2^-47 of
+// their size. Both are multiplied by the same double and rounded, which
+// adds 2^-53 each, so the library's product lies within 2^-46 |p| of ours,
+// p: within 128 ulps of p. Rounding to float drops p's low 29 bits and
+// turns at their halfway point, 2^28, from one float to the next; the next
+// turns are 2^29 ulps away (2^27 below a power of two). So where those bits
+// are more than `slack` ulps from 2^28 and p lies in the normal float
+// range, the library's product rounds to the float ours does.
+// The bounds are relative, which holds down to SLEEF's absolute floor of
+// DBL_MIN, and every value kept is far above it: inputs are normal floats
+// (angles at most 2^16 in size), so |log x| >= 2^-24, |atan2| >= 2^-254,
+// |sin|, |cos| >= 2^-126 or so. Zero, subnormal, infinite and NaN inputs
+// and results go to the scalar call.
+constexpr int slack = 256;
 
 extern "C" {
 struct Sleef___m128d_2 { __m128d x, y; };
 struct Sleef___m256d_2 { __m256d x, y; };
 struct Sleef___m512d_2 { __m512d x, y; };
-__m128d Sleef_logd2_u10sse2(__m128d);
-__m256d Sleef_logd4_u10avx2(__m256d);
 __m512d Sleef_logd8_u10avx512f(__m512d);
 __m128d Sleef_atan2d2_u10sse2(__m128d, __m128d);
 __m256d Sleef_atan2d4_u10avx2(__m256d, __m256d);
@@ -90,70 +91,84 @@ Sleef___m256d_2 Sleef_sincosd4_u10avx2(__m256d);
 Sleef___m512d_2 Sleef_sincosd8_u10avx512f(__m512d);
 }
 
-// Lanes of W doubles, W floats and W 32-bit masks.
+// Lanes of W doubles, W floats, W 64-bit and W 32-bit integers.
 typedef double d2 __attribute__((vector_size(16)));
 typedef float f2 __attribute__((vector_size(8)));
+typedef long long l2 __attribute__((vector_size(16)));
 typedef int i2 __attribute__((vector_size(8)));
 typedef double d4 __attribute__((vector_size(32)));
 typedef float f4 __attribute__((vector_size(16)));
+typedef long long l4 __attribute__((vector_size(32)));
 typedef int i4 __attribute__((vector_size(16)));
 typedef double d8 __attribute__((vector_size(64)));
 typedef float f8 __attribute__((vector_size(32)));
+typedef long long l8 __attribute__((vector_size(64)));
 typedef int i8 __attribute__((vector_size(32)));
 
+// One bit per lane of a mask. Not inlined into the generic code below but
+// into the kernel of their own instruction set, where that code ends up.
+inline unsigned mask2(i2 m) { return (m[0] & 1) | (m[1] & 2); }
+inline unsigned mask4(i4 m) { return _mm_movemask_ps(__m128(m)); }
+[[gnu::target("avx")]] inline unsigned mask8(i8 m) { return _mm256_movemask_ps(__m256(m)); }
+
 struct Sse2 {
-  using N = __m128d; using D = d2; using F = f2; using I = i2;
-  static constexpr auto log = Sleef_logd2_u10sse2;
+  using N = __m128d; using D = d2; using F = f2; using L = l2; using I = i2;
   static constexpr auto atan2 = Sleef_atan2d2_u10sse2;
   static constexpr auto sincos = Sleef_sincosd2_u10sse2;
+  static constexpr auto mask = mask2;
 };
 struct Avx2 {
-  using N = __m256d; using D = d4; using F = f4; using I = i4;
-  static constexpr auto log = Sleef_logd4_u10avx2;
+  using N = __m256d; using D = d4; using F = f4; using L = l4; using I = i4;
   static constexpr auto atan2 = Sleef_atan2d4_u10avx2;
   static constexpr auto sincos = Sleef_sincosd4_u10avx2;
+  static constexpr auto mask = mask4;
 };
 struct Avx512 {
-  using N = __m512d; using D = d8; using F = f8; using I = i8;
+  using N = __m512d; using D = d8; using F = f8; using L = l8; using I = i8;
   static constexpr auto log = Sleef_logd8_u10avx512f;
   static constexpr auto atan2 = Sleef_atan2d8_u10avx512f;
   static constexpr auto sincos = Sleef_sincosd8_u10avx512f;
+  static constexpr auto mask = mask8;
 };
 
-// What follows is only ever inlined into the functions of one instruction
+// What follows is only ever inlined into the kernels of one instruction
 // set below, so no vector crosses a call of another ABI.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 #define LANES [[gnu::always_inline]] inline
 
+// Comparisons are made on 32-bit lanes, which every instruction set
+// compares: GCC splits wider ones into scalars when inlining templates.
 template <class V>
-LANES typename V::F abs(typename V::F v) { return v < 0 ? -v : v; }
+LANES typename V::I low29(typename V::D v) {
+  return __builtin_convertvector(typename V::L(v) & ((1LL << 29) - 1), typename V::I);
+}
+// The upper half of a double, sign cleared: its order is that of sizes.
+template <class V>
+LANES typename V::I size(typename V::D v) {
+  return __builtin_convertvector(typename V::L(v) >> 32, typename V::I) & 0x7FFFFFFF;
+}
+constexpr int size_of(double d) { return int(std::bit_cast<unsigned long long>(d) >> 32); }
+constexpr int tiny = size_of(FLT_MIN);         // 2^-126
+constexpr int huge = size_of(FLT_MAX) - 1;     // just below FLT_MAX
+constexpr int wide_angle = size_of(0x1p16);    // 2^16
 
-// Lanes outside [lo, hi], NaN included.
+// Lanes whose size is outside [lo, hi) in upper halves, NaN included.
 template <class V>
-LANES typename V::I outside(typename V::F v, float lo, float hi) {
-  typename V::F a = abs<V>(v);
-  return ~((a >= lo) & (a <= hi));
+LANES typename V::I outside(typename V::D v, int lo, int hi) {
+  auto s = size<V>(v);
+  return (s < lo) | (s >= hi);
 }
 
-// Lanes whose float is not vouched for: see the comment on `margin`.
+// Lanes whose float is not vouched for: see the comment on `slack`.
 template <class V>
 LANES typename V::I doubtful(typename V::D p) {
-  using D = typename V::D; using F = typename V::F;
-  D d = (p < 0 ? -p : p) * margin;
-  F lo = __builtin_convertvector(p - d, F), hi = __builtin_convertvector(p + d, F);
-  return (lo != hi) | outside<V>(__builtin_convertvector(p, F), FLT_MIN, FLT_MAX);
+  auto t = (low29<V>(p) - (1 << 28) + slack) & ((1 << 29) - 1);
+  return (t <= 2 * slack) | outside<V>(p, tiny, huge);
 }
 
-template <class V>
-LANES unsigned bits(typename V::I m) {
-  unsigned b = 0;
-  for (std::size_t i = 0; i < sizeof m / sizeof m[0]; i++) b |= unsigned(m[i] & 1) << i;
-  return b;
-}
-
-// W values of the arrays, or the first n with the rest filled with 1.0.
+// W values of the array, or the first n with the rest filled with 1.0.
 template <class V>
 LANES typename V::F load(const float* p, std::size_t n) {
   typename V::F v = typename V::F{} + 1.0f;
@@ -167,6 +182,11 @@ LANES void store(float* p, typename V::D v, std::size_t n) {
   typename V::F f = __builtin_convertvector(v, typename V::F);
   std::memcpy(p, &f, n * sizeof(float));
 }
+// The lanes of mask m among the first n.
+template <class V>
+LANES unsigned lanes(typename V::I m, std::size_t n) {
+  return V::mask(m) & ((2u << (n - 1)) - 1);
+}
 
 // One block of n <= W values each. Inputs are loaded before anything is
 // stored, so an output may be an input.
@@ -174,9 +194,10 @@ template <class V>
 LANES std::size_t log_block(const float* x, float factor, float* out, std::size_t n) {
   using N = typename V::N; using D = typename V::D;
   auto xf = load<V>(x, n);
-  D p = D(V::log(N(wide<V>(xf)))) * double(factor);
+  D xd = wide<V>(xf);
+  D p = D(V::log(N(xd))) * double(factor);
   store<V>(out, p, n);
-  unsigned redo = bits<V>(outside<V>(xf, FLT_MIN, FLT_MAX) | doubtful<V>(p)) & ((2u << (n - 1)) - 1);
+  unsigned redo = lanes<V>(outside<V>(xd, tiny, huge) | doubtful<V>(p), n);
   std::size_t k = 0;
   for (; redo; redo &= redo - 1, k++) {
     int i = std::countr_zero(redo);
@@ -189,10 +210,11 @@ template <class V>
 LANES std::size_t atan2_block(const float* y, const float* x, float* out, std::size_t n) {
   using N = typename V::N; using D = typename V::D;
   auto yf = load<V>(y, n), xf = load<V>(x, n);
-  D p = D(V::atan2(N(wide<V>(yf)), N(wide<V>(xf))));
+  D yd = wide<V>(yf), xd = wide<V>(xf);
+  D p = D(V::atan2(N(yd), N(xd)));
   store<V>(out, p, n);
-  auto bad = outside<V>(yf, FLT_MIN, FLT_MAX) | outside<V>(xf, FLT_MIN, FLT_MAX) | doubtful<V>(p);
-  unsigned redo = bits<V>(bad) & ((2u << (n - 1)) - 1);
+  auto bad = outside<V>(yd, tiny, huge) | outside<V>(xd, tiny, huge) | doubtful<V>(p);
+  unsigned redo = lanes<V>(bad, n);
   std::size_t k = 0;
   for (; redo; redo &= redo - 1, k++) {
     int i = std::countr_zero(redo);
@@ -206,15 +228,14 @@ LANES std::size_t polar_block(const float* angle, const float* mag, float* re, f
                               std::size_t n) {
   using N = typename V::N; using D = typename V::D;
   auto af = load<V>(angle, n), mf = load<V>(mag, n);
-  auto sc = V::sincos(N(wide<V>(af)));
-  D m = wide<V>(mf);
-  D pr = D(sc.y) * m, pi = D(sc.x) * m;
+  D ad = wide<V>(af), md = wide<V>(mf);
+  auto sc = V::sincos(N(ad));
+  D pr = D(sc.y) * md, pi = D(sc.x) * md;
   store<V>(re, pr, n);
   store<V>(im, pi, n);
-  auto in = outside<V>(af, FLT_MIN, max_angle) | outside<V>(mf, FLT_MIN, FLT_MAX);
-  unsigned lanes = (2u << (n - 1)) - 1;
-  unsigned redo_re = bits<V>(in | doubtful<V>(pr)) & lanes;
-  unsigned redo_im = bits<V>(in | doubtful<V>(pi)) & lanes;
+  auto in = outside<V>(ad, tiny, wide_angle) | outside<V>(md, tiny, huge);
+  unsigned redo_re = lanes<V>(in | doubtful<V>(pr), n);
+  unsigned redo_im = lanes<V>(in | doubtful<V>(pi), n);
   std::size_t k = 0;
   for (; redo_re; redo_re &= redo_re - 1, k++) {
     int i = std::countr_zero(redo_re);
@@ -253,32 +274,33 @@ LANES std::size_t polar_lanes(const float* a, const float* m, float* re, float* 
   return k;
 }
 
-// One set of kernels per instruction set, chosen at run time: the default
-// build carries no host-specific flags.
-#define KERNELS(V, isa)                                                                      \
-  [[gnu::target(isa)]] std::size_t log_##V(const float* x, float f, float* o, std::size_t n) { \
-    return log_lanes<V>(x, f, o, n);                                                         \
-  }                                                                                          \
-  [[gnu::target(isa)]] std::size_t atan2_##V(const float* y, const float* x, float* o,       \
-                                             std::size_t n) {                                \
-    return atan2_lanes<V>(y, x, o, n);                                                       \
-  }                                                                                          \
-  [[gnu::target(isa)]] std::size_t polar_##V(const float* a, const float* m, float* re,      \
-                                             float* im, std::size_t n) {                     \
-    return polar_lanes<V>(a, m, re, im, n);                                                  \
+// The kernels of each instruction set, chosen at run time: the default
+// build carries no host-specific flags. SLEEF's log is no faster than
+// glibc's below AVX-512, so there the scalar loop serves.
+#define KERNELS(V, isa)                                                                 \
+  [[gnu::target(isa)]] std::size_t atan2_##V(const float* y, const float* x, float* o,  \
+                                             std::size_t n) {                           \
+    return atan2_lanes<V>(y, x, o, n);                                                  \
+  }                                                                                     \
+  [[gnu::target(isa)]] std::size_t polar_##V(const float* a, const float* m, float* re, \
+                                             float* im, std::size_t n) {                \
+    return polar_lanes<V>(a, m, re, im, n);                                             \
   }
 KERNELS(Sse2, "sse2")
 KERNELS(Avx2, "avx2,fma")
 KERNELS(Avx512, "avx512f")
 #undef KERNELS
+[[gnu::target("avx512f")]] std::size_t log_Avx512(const float* x, float f, float* o, std::size_t n) {
+  return log_lanes<Avx512>(x, f, o, n);
+}
 
 #endif  // FRAME_HAVE_SLEEF
 
 constexpr Kernels table[] = {
     {log_scalar, atan2_scalar, polar_scalar},
 #if FRAME_HAVE_SLEEF
-    {log_Sse2, atan2_Sse2, polar_Sse2},
-    {log_Avx2, atan2_Avx2, polar_Avx2},
+    {log_scalar, atan2_Sse2, polar_Sse2},
+    {log_scalar, atan2_Avx2, polar_Avx2},
     {log_Avx512, atan2_Avx512, polar_Avx512},
 #endif
 };

@@ -30,7 +30,7 @@ constexpr std::size_t chunk = 1 << 16;
 const float db = static_cast<float>(20.0 / std::log(10.0));
 constexpr std::uint32_t pi_bits = 0x40490FDB;
 
-std::vector<Isa> isas;
+std::vector<Isa> isas;  // those of the part being run
 std::mutex print;
 std::atomic<std::uint64_t> mismatches{0};
 
@@ -69,7 +69,8 @@ void compare(const char* what, Isa isa, std::span<const float> got, std::span<co
   }
 }
 
-// Runs work(c) for every chunk c < chunks on all cores.
+// Runs work(c) for every chunk c < chunks on all cores. Workers keep their
+// buffers, thread_local: fresh ones would cost a mapping per chunk.
 void spread(std::uint64_t chunks, const std::function<void(std::uint64_t)>& work) {
   std::atomic<std::uint64_t> next{0};
   auto worker = [&] {
@@ -81,7 +82,7 @@ void spread(std::uint64_t chunks, const std::function<void(std::uint64_t)>& work
 
 void run_log() {
   spread((std::uint64_t(1) << 32) / chunk, [](std::uint64_t c) {
-    std::vector<float> x(chunk), want(chunk), got(chunk);
+    thread_local std::vector<float> x(chunk), want(chunk), got(chunk);
     for (std::size_t i = 0; i < chunk; i++) x[i] = std::fabs(from_bits(std::uint32_t(c * chunk + i)));
     scalar::log_scaled(x, db, want);
     for (Isa isa : isas) {
@@ -125,7 +126,7 @@ void make_pair(Rng& r, float& y, float& x) {
 void run_atan2() {
   spread((std::uint64_t(1) << 30) / chunk, [](std::uint64_t c) {
     Rng r{c * 0x2545F4914F6CDD1D + 1};
-    std::vector<float> y(chunk), x(chunk), want(chunk), got(chunk);
+    thread_local std::vector<float> y(chunk), x(chunk), want(chunk), got(chunk);
     for (std::size_t i = 0; i < chunk; i++) make_pair(r, y[i], x[i]);
     scalar::atan2_exact(y, x, want);
     for (Isa isa : isas) {
@@ -151,7 +152,8 @@ constexpr std::uint64_t beyond_chunks = (std::uint64_t(1) << 27) / chunk;
 void run_polar() {
   spread(2 * turn_chunks + beyond_chunks, [](std::uint64_t c) {
     Rng r{c * 0x5851F42D4C957F2D + 7};
-    std::vector<float> a, m, re(chunk), im(chunk), wre(chunk), wim(chunk);
+    thread_local std::vector<float> a, m, re, im, wre, wim;
+    a.clear(), m.clear();
     if (c < 2 * turn_chunks) {
       std::uint32_t sign = c < turn_chunks ? 0 : 0x80000000;
       for (std::uint64_t u = (c % turn_chunks) * chunk; u < (c % turn_chunks + 1) * chunk && u <= pi_bits; u++)
@@ -177,28 +179,49 @@ struct Part {
   const char* name;
   void (*run)();
   double values;  // per instruction set
+  void (*probe)(std::span<const float>, std::span<float>);
 };
+
+// The instruction sets that run `p` on vectors: where a block of plain
+// values goes wholly to the scalar call, the plain loop serves, and there
+// is nothing to prove.
+std::vector<Isa> vector_isas(const Part& p) {
+  std::vector<float> in(1024), out(1024);
+  for (std::size_t i = 0; i < in.size(); i++) in[i] = 1.5f + float(i);
+  std::vector<Isa> v;
+  for (int i = int(Isa::sse2); i <= int(host_isa()); i++) {
+    use_isa(Isa(i));
+    std::uint64_t before = scalar_fallbacks();
+    p.probe(in, out);
+    if (scalar_fallbacks() - before < in.size()) v.push_back(Isa(i));
+  }
+  use_isa(host_isa());
+  return v;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = int(Isa::sse2); i <= int(host_isa()); i++) isas.push_back(Isa(i));
-  if (isas.empty()) {
-    std::puts("no vector path in this build: nothing to prove");
-    return 0;
-  }
   const Part parts[] = {
-      {"log", run_log, 0x1p32},
-      {"atan2", run_atan2, 0x1p30},
-      {"polar", run_polar, 2.0 * (2 * (double(pi_bits) + 1) + double(beyond_chunks * chunk))},
+      {"log", run_log, 0x1p32, [](auto in, auto out) { log_scaled(in, db, out); }},
+      {"atan2", run_atan2, 0x1p30, [](auto in, auto out) { atan2_exact(in, in, out); }},
+      {"polar", run_polar, 2.0 * (2 * (double(pi_bits) + 1) + double(beyond_chunks * chunk)),
+       [](auto in, auto out) {
+         std::vector<float> im(in.size());
+         polar_exact(in, in, out, im);
+       }},
   };
-  std::printf("instruction sets:");
-  for (Isa isa : isas) std::printf(" %s", isa_name(isa));
-  std::printf("; threads: %u\n", std::max(1u, std::thread::hardware_concurrency()));
+  std::printf("host: %s; threads: %u\n", isa_name(host_isa()),
+              std::max(1u, std::thread::hardware_concurrency()));
   for (const Part& p : parts) {
     bool want = argc == 1;
     for (int i = 1; i < argc; i++) want |= std::string_view(argv[i]) == p.name;
     if (!want) continue;
+    isas = vector_isas(p);
+    std::printf("%-6s on vectors with:", p.name);
+    for (Isa isa : isas) std::printf(" %s", isa_name(isa));
+    std::printf(isas.empty() ? " none, nothing to prove\n" : "\n");
+    if (isas.empty()) continue;
     auto t0 = std::chrono::steady_clock::now();
     std::uint64_t f0 = scalar_fallbacks(), m0 = mismatches;
     p.run();

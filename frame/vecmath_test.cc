@@ -193,11 +193,11 @@ TEST_P(Vecmath, TailsMatchScalar) {
 // The vector path really carries the values, and every scalar one counts.
 TEST_P(Vecmath, CountsScalarValues) {
   std::mt19937 rng(5);
-  std::uniform_real_distribution<float> plain(0.001f, 1000.0f);
-  std::vector<float> x(4096), out(4096);
-  for (float& f : x) f = plain(rng);
+  std::uniform_real_distribution<float> plain(-1000.0f, 1000.0f);
+  std::vector<float> y(4096), x(4096), out(4096);
+  for (std::size_t i = 0; i < x.size(); i++) y[i] = plain(rng), x[i] = plain(rng);
   std::uint64_t before = scalar_fallbacks();
-  log_scaled(x, db, out);
+  atan2_exact(y, x, out);
   std::uint64_t taken = scalar_fallbacks() - before;
   if (GetParam() == Isa::scalar)
     EXPECT_EQ(taken, x.size());
@@ -206,7 +206,8 @@ TEST_P(Vecmath, CountsScalarValues) {
   x.assign(16, 0.0f);
   before = scalar_fallbacks();
   log_scaled(x, db, out);
-  EXPECT_EQ(scalar_fallbacks() - before, 16u);
+  polar_exact(x, x, out, y);
+  EXPECT_EQ(scalar_fallbacks() - before, 48u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Vecmath, ::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2, Isa::avx512),
