@@ -73,9 +73,10 @@ std::size_t polar_scalar(const float* angle, const float* mag, float* re, float*
 // range, the library's product rounds to the float ours does.
 // The bounds are relative, which holds down to SLEEF's absolute floor of
 // DBL_MIN, and every value kept is far above it: inputs are normal floats
-// (angles at most 2^16 in size), so |log x| >= 2^-24, |atan2| >= 2^-254,
-// |sin|, |cos| >= 2^-126 or so. Zero, subnormal, infinite and NaN inputs
-// and results go to the scalar call.
+// (angles below 2^16 in size), so |log x| >= 2^-24, |atan2| >= 2^-254,
+// |sin a| >= 2^-127 and |cos a| > 2^-28 (no such float comes nearer a
+// zero of the cosine). Zero, subnormal, infinite and NaN inputs and
+// results go to the scalar call.
 constexpr int slack = 256;
 
 extern "C" {
