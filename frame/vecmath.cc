@@ -79,17 +79,21 @@ std::size_t polar_scalar(const float* angle, const float* mag, float* re, float*
 // results go to the scalar call.
 constexpr int slack = 256;
 
+// SLEEF's entry points for each instruction set (its header declares
+// them only when the build itself targets that set).
+#define AVX2 [[gnu::target("avx2,fma")]]
+#define AVX512 [[gnu::target("avx512f")]]
 extern "C" {
 struct Sleef___m128d_2 { __m128d x, y; };
 struct Sleef___m256d_2 { __m256d x, y; };
 struct Sleef___m512d_2 { __m512d x, y; };
-__m512d Sleef_logd8_u10avx512f(__m512d);
+AVX512 __m512d Sleef_logd8_u10avx512f(__m512d);
 __m128d Sleef_atan2d2_u10sse2(__m128d, __m128d);
-__m256d Sleef_atan2d4_u10avx2(__m256d, __m256d);
-__m512d Sleef_atan2d8_u10avx512f(__m512d, __m512d);
+AVX2 __m256d Sleef_atan2d4_u10avx2(__m256d, __m256d);
+AVX512 __m512d Sleef_atan2d8_u10avx512f(__m512d, __m512d);
 Sleef___m128d_2 Sleef_sincosd2_u10sse2(__m128d);  // x the sine, y the cosine
-Sleef___m256d_2 Sleef_sincosd4_u10avx2(__m256d);
-Sleef___m512d_2 Sleef_sincosd8_u10avx512f(__m512d);
+AVX2 Sleef___m256d_2 Sleef_sincosd4_u10avx2(__m256d);
+AVX512 Sleef___m512d_2 Sleef_sincosd8_u10avx512f(__m512d);
 }
 
 // Lanes of W doubles, W floats, W 64-bit and W 32-bit integers.
@@ -106,37 +110,47 @@ typedef float f8 __attribute__((vector_size(32)));
 typedef long long l8 __attribute__((vector_size(64)));
 typedef int i8 __attribute__((vector_size(32)));
 
-// One bit per lane of a mask. Not inlined into the generic code below but
-// into the kernel of their own instruction set, where that code ends up.
-inline unsigned mask2(i2 m) { return (m[0] & 1) | (m[1] & 2); }
-inline unsigned mask4(i4 m) { return _mm_movemask_ps(__m128(m)); }
-[[gnu::target("avx")]] inline unsigned mask8(i8 m) { return _mm256_movemask_ps(__m256(m)); }
-
+// Each instruction set: its calls into SLEEF and its mask of one bit per
+// lane, in functions of the set's own target, which GCC inlines into the
+// kernel of that set once the generic code below is inlined there.
 struct Sse2 {
-  using N = __m128d; using D = d2; using F = f2; using L = l2; using I = i2;
-  static constexpr auto atan2 = Sleef_atan2d2_u10sse2;
-  static constexpr auto sincos = Sleef_sincosd2_u10sse2;
-  static constexpr auto mask = mask2;
+  using D = d2; using F = f2; using L = l2; using I = i2;
+  static void atan2(const D* y, const D* x, D* out) {
+    *out = D(Sleef_atan2d2_u10sse2(__m128d(*y), __m128d(*x)));
+  }
+  static void sincos(const D* a, D* s, D* c) {
+    auto r = Sleef_sincosd2_u10sse2(__m128d(*a));
+    *s = D(r.x), *c = D(r.y);
+  }
+  static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
 };
 struct Avx2 {
-  using N = __m256d; using D = d4; using F = f4; using L = l4; using I = i4;
-  static constexpr auto atan2 = Sleef_atan2d4_u10avx2;
-  static constexpr auto sincos = Sleef_sincosd4_u10avx2;
-  static constexpr auto mask = mask4;
+  using D = d4; using F = f4; using L = l4; using I = i4;
+  AVX2 static void atan2(const D* y, const D* x, D* out) {
+    *out = D(Sleef_atan2d4_u10avx2(__m256d(*y), __m256d(*x)));
+  }
+  AVX2 static void sincos(const D* a, D* s, D* c) {
+    auto r = Sleef_sincosd4_u10avx2(__m256d(*a));
+    *s = D(r.x), *c = D(r.y);
+  }
+  AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
 };
 struct Avx512 {
-  using N = __m512d; using D = d8; using F = f8; using L = l8; using I = i8;
-  static constexpr auto log = Sleef_logd8_u10avx512f;
-  static constexpr auto atan2 = Sleef_atan2d8_u10avx512f;
-  static constexpr auto sincos = Sleef_sincosd8_u10avx512f;
-  static constexpr auto mask = mask8;
+  using D = d8; using F = f8; using L = l8; using I = i8;
+  AVX512 static void log(const D* x, D* out) { *out = D(Sleef_logd8_u10avx512f(__m512d(*x))); }
+  AVX512 static void atan2(const D* y, const D* x, D* out) {
+    *out = D(Sleef_atan2d8_u10avx512f(__m512d(*y), __m512d(*x)));
+  }
+  AVX512 static void sincos(const D* a, D* s, D* c) {
+    auto r = Sleef_sincosd8_u10avx512f(__m512d(*a));
+    *s = D(r.x), *c = D(r.y);
+  }
+  AVX512 static unsigned mask(const I* m) { return _mm256_movemask_ps(__m256(*m)); }
 };
 
 // What follows is only ever inlined into the kernels of one instruction
 // set below, so no vector crosses a call of another ABI.
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 #define LANES [[gnu::always_inline]] inline
 
 // Comparisons are made on 32-bit lanes, which every instruction set
@@ -186,17 +200,19 @@ LANES void store(float* p, typename V::D v, std::size_t n) {
 // The lanes of mask m among the first n.
 template <class V>
 LANES unsigned lanes(typename V::I m, std::size_t n) {
-  return V::mask(m) & ((2u << (n - 1)) - 1);
+  return V::mask(&m) & ((2u << (n - 1)) - 1);
 }
 
 // One block of n <= W values each. Inputs are loaded before anything is
 // stored, so an output may be an input.
 template <class V>
 LANES std::size_t log_block(const float* x, float factor, float* out, std::size_t n) {
-  using N = typename V::N; using D = typename V::D;
+  using D = typename V::D;
   auto xf = load<V>(x, n);
   D xd = wide<V>(xf);
-  D p = D(V::log(N(xd))) * double(factor);
+  D v;
+  V::log(&xd, &v);
+  D p = v * double(factor);
   store<V>(out, p, n);
   unsigned redo = lanes<V>(outside<V>(xd, tiny, huge) | doubtful<V>(p), n);
   std::size_t k = 0;
@@ -209,10 +225,11 @@ LANES std::size_t log_block(const float* x, float factor, float* out, std::size_
 
 template <class V>
 LANES std::size_t atan2_block(const float* y, const float* x, float* out, std::size_t n) {
-  using N = typename V::N; using D = typename V::D;
+  using D = typename V::D;
   auto yf = load<V>(y, n), xf = load<V>(x, n);
   D yd = wide<V>(yf), xd = wide<V>(xf);
-  D p = D(V::atan2(N(yd), N(xd)));
+  D p;
+  V::atan2(&yd, &xd, &p);
   store<V>(out, p, n);
   auto bad = outside<V>(yd, tiny, huge) | outside<V>(xd, tiny, huge) | doubtful<V>(p);
   unsigned redo = lanes<V>(bad, n);
@@ -227,11 +244,12 @@ LANES std::size_t atan2_block(const float* y, const float* x, float* out, std::s
 template <class V>
 LANES std::size_t polar_block(const float* angle, const float* mag, float* re, float* im,
                               std::size_t n) {
-  using N = typename V::N; using D = typename V::D;
+  using D = typename V::D;
   auto af = load<V>(angle, n), mf = load<V>(mag, n);
   D ad = wide<V>(af), md = wide<V>(mf);
-  auto sc = V::sincos(N(ad));
-  D pr = D(sc.y) * md, pi = D(sc.x) * md;
+  D sin, cos;
+  V::sincos(&ad, &sin, &cos);
+  D pr = cos * md, pi = sin * md;
   store<V>(re, pr, n);
   store<V>(im, pi, n);
   auto in = outside<V>(ad, tiny, wide_angle) | outside<V>(md, tiny, huge);
@@ -278,20 +296,18 @@ LANES std::size_t polar_lanes(const float* a, const float* m, float* re, float* 
 // The kernels of each instruction set, chosen at run time: the default
 // build carries no host-specific flags. SLEEF's log is no faster than
 // glibc's below AVX-512, so there the scalar loop serves.
-#define KERNELS(V, isa)                                                                 \
-  [[gnu::target(isa)]] std::size_t atan2_##V(const float* y, const float* x, float* o,  \
-                                             std::size_t n) {                           \
-    return atan2_lanes<V>(y, x, o, n);                                                  \
-  }                                                                                     \
-  [[gnu::target(isa)]] std::size_t polar_##V(const float* a, const float* m, float* re, \
-                                             float* im, std::size_t n) {                \
-    return polar_lanes<V>(a, m, re, im, n);                                             \
+#define KERNELS(V, isa)                                                                       \
+  isa std::size_t atan2_##V(const float* y, const float* x, float* o, std::size_t n) {        \
+    return atan2_lanes<V>(y, x, o, n);                                                        \
+  }                                                                                           \
+  isa std::size_t polar_##V(const float* a, const float* m, float* re, float* im, std::size_t n) { \
+    return polar_lanes<V>(a, m, re, im, n);                                                   \
   }
-KERNELS(Sse2, "sse2")
-KERNELS(Avx2, "avx2,fma")
-KERNELS(Avx512, "avx512f")
+KERNELS(Sse2, )
+KERNELS(Avx2, AVX2)
+KERNELS(Avx512, AVX512)
 #undef KERNELS
-[[gnu::target("avx512f")]] std::size_t log_Avx512(const float* x, float f, float* o, std::size_t n) {
+AVX512 std::size_t log_Avx512(const float* x, float f, float* o, std::size_t n) {
   return log_lanes<Avx512>(x, f, o, n);
 }
 
