@@ -149,8 +149,7 @@ struct Avx512 {
 };
 
 // What follows is only ever inlined into the kernels of one instruction
-// set below, so no vector crosses a call of another ABI.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// set below, so no vector crosses a call of another ABI (hence -Wno-psabi).
 #define LANES [[gnu::always_inline]] inline
 
 // Comparisons are made on 32-bit lanes, which every instruction set
