@@ -1,0 +1,47 @@
+// Batched math library calls over contiguous arrays, several values at a
+// time where the host has vector units, each value bit for bit the scalar
+// expression named. An output may be the very array of an input (the same
+// index), never an overlapping shift of it. Lengths must agree.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace frame {
+
+// out[i] = float(std::log(double(x[i])) * double(factor))
+void log_scaled(std::span<const float> x, float factor, std::span<float> out);
+
+// out[i] = float(std::atan2(double(y[i]), double(x[i])))
+void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out);
+
+// re[i] = float(std::cos(double(angle[i])) * double(mag[i]))
+// im[i] = float(std::sin(double(angle[i])) * double(mag[i]))
+void polar_exact(std::span<const float> angle, std::span<const float> mag,
+                 std::span<float> re, std::span<float> im);
+
+// Values computed by the scalar library call since the program started, in
+// all threads: those the vector results could not vouch for, short tails,
+// and everything on a host without vector units.
+std::uint64_t scalar_fallbacks();
+
+// The instruction sets the functions above can run on, narrowest first.
+enum class Isa { scalar, sse2, avx2, avx512 };
+const char* isa_name(Isa isa);
+
+// The widest this host and this build offer.
+Isa host_isa();
+
+// The calling thread runs on `isa` from now on, or on host_isa() if that is
+// narrower; returns the one chosen. For tests and benchmarks.
+Isa use_isa(Isa isa);
+
+// The plain loops: the reference, and what every other path must equal.
+namespace scalar {
+void log_scaled(std::span<const float> x, float factor, std::span<float> out);
+void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out);
+void polar_exact(std::span<const float> angle, std::span<const float> mag,
+                 std::span<float> re, std::span<float> im);
+}  // namespace scalar
+
+}  // namespace frame

@@ -1,0 +1,241 @@
+// The proof that the vector paths equal the scalar one: log_scaled for every
+// float bit pattern (made a magnitude first, as decibel does), atan2_exact
+// for 2^30 structured and random pairs, polar_exact for every angle in
+// [-pi, pi] as average makes them and 2^27 more beyond, each with a random
+// magnitude. Every instruction set of the host is checked against one
+// scalar result, on all cores.
+//   vecmath_exhaustive [log] [atan2] [polar]
+#include "vecmath.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+using namespace frame;
+
+namespace {
+
+constexpr std::size_t chunk = 1 << 16;
+const float db = static_cast<float>(20.0 / std::log(10.0));
+constexpr std::uint32_t pi_bits = 0x40490FDB;
+
+std::vector<Isa> isas;  // those of the part being run
+std::mutex print;
+std::atomic<std::uint64_t> mismatches{0};
+
+float from_bits(std::uint32_t u) { return std::bit_cast<float>(u); }
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// splitmix64: every chunk draws from a stream of its own, so a run is the
+// same whatever the number of threads.
+struct Rng {
+  std::uint64_t s;
+  std::uint64_t operator()() {
+    std::uint64_t z = (s += 0x9E3779B97F4A7C15);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  }
+  std::uint32_t u32() { return std::uint32_t((*this)() >> 32); }
+  int in(int lo, int hi) { return lo + int((*this)() % std::uint64_t(hi - lo + 1)); }
+  float sign(float f) { return (*this)() & 1 ? -f : f; }
+  float mant() { return from_bits(0x3F800000 | (u32() >> 9)); }  // [1, 2)
+  // m 2^e, clamped into the float range, subnormals included.
+  float scaled(int e) { return sign(std::ldexp(mant(), std::clamp(e, -149, 127))); }
+};
+
+void compare(const char* what, Isa isa, std::span<const float> got, std::span<const float> want,
+             std::span<const float> in, std::span<const float> in2) {
+  if (std::memcmp(got.data(), want.data(), got.size_bytes()) == 0) return;
+  for (std::size_t i = 0; i < got.size(); i++) {
+    if (bits(got[i]) == bits(want[i])) continue;
+    if (mismatches++ < 20) {
+      std::lock_guard l(print);
+      std::printf("MISMATCH %s %s: %a %a (%08x %08x) -> %a (%08x), scalar %a (%08x)\n", what,
+                  isa_name(isa), in[i], in2[i], bits(in[i]), bits(in2[i]), got[i], bits(got[i]),
+                  want[i], bits(want[i]));
+    }
+  }
+}
+
+// Runs work(c) for every chunk c < chunks on all cores. Workers keep their
+// buffers, thread_local: fresh ones would cost a mapping per chunk.
+void spread(std::uint64_t chunks, const std::function<void(std::uint64_t)>& work) {
+  std::atomic<std::uint64_t> next{0};
+  auto worker = [&] {
+    for (std::uint64_t c; (c = next++) < chunks;) work(c);
+  };
+  std::vector<std::jthread> pool(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto& t : pool) t = std::jthread(worker);
+}
+
+void run_log() {
+  spread((std::uint64_t(1) << 32) / chunk, [](std::uint64_t c) {
+    thread_local std::vector<float> x(chunk), want(chunk), got(chunk);
+    for (std::size_t i = 0; i < chunk; i++) x[i] = std::fabs(from_bits(std::uint32_t(c * chunk + i)));
+    scalar::log_scaled(x, db, want);
+    for (Isa isa : isas) {
+      use_isa(isa);
+      log_scaled(x, db, got);
+      compare("log", isa, got, want, x, x);
+    }
+  });
+}
+
+void make_pair(Rng& r, float& y, float& x) {
+  switch (r() % 8) {
+    case 0:  // anything: specials, subnormals, every size
+      y = from_bits(r.u32()), x = from_bits(r.u32());
+      break;
+    case 1: {  // on an axis
+      float z = r() & 1 ? r.sign(0.0f) : r.scaled(-149), v = from_bits(r.u32());
+      if (r() & 1) y = z, x = v; else y = v, x = z;
+      break;
+    }
+    case 2: {  // on a diagonal, or a few ulps off it
+      float v = r.scaled(r.in(-160, 130));
+      y = r.sign(v), x = r.sign(from_bits(bits(v) + r.in(-3, 3) * (r() & 1)));
+      break;
+    }
+    case 3:
+    case 4: {  // tiny and huge ratios
+      int e = r.in(-130, 130);
+      y = r.scaled(e + r.in(-280, 280) / 2), x = r.scaled(e - r.in(-280, 280) / 2);
+      break;
+    }
+    case 5:  // subnormals
+      y = r.scaled(r.in(-160, -120)), x = r() & 1 ? r.scaled(r.in(-160, -120)) : r.scaled(r.in(-30, 30));
+      if (r() & 1) std::swap(y, x);
+      break;
+    default:  // the values of spectra
+      y = r.scaled(r.in(-20, 20)), x = r.scaled(r.in(-20, 20));
+  }
+}
+
+void run_atan2() {
+  spread((std::uint64_t(1) << 30) / chunk, [](std::uint64_t c) {
+    Rng r{c * 0x2545F4914F6CDD1D + 1};
+    thread_local std::vector<float> y(chunk), x(chunk), want(chunk), got(chunk);
+    for (std::size_t i = 0; i < chunk; i++) make_pair(r, y[i], x[i]);
+    scalar::atan2_exact(y, x, want);
+    for (Isa isa : isas) {
+      use_isa(isa);
+      atan2_exact(y, x, got);
+      compare("atan2", isa, got, want, y, x);
+    }
+  });
+}
+
+float magnitude(Rng& r) {
+  switch (r() % 4) {
+    case 0: return from_bits(r.u32() & 0x7FFFFFFF);  // any, specials included
+    case 1: return from_bits(r.u32());               // negative too
+    default: return std::fabs(r.scaled(r.in(-30, 30)));
+  }
+}
+
+// Angles 0 .. pi_bits of each sign, then as many chunks of others.
+constexpr std::uint64_t turn_chunks = (std::uint64_t(pi_bits) + 1 + chunk - 1) / chunk;
+constexpr std::uint64_t beyond_chunks = (std::uint64_t(1) << 27) / chunk;
+
+void run_polar() {
+  spread(2 * turn_chunks + beyond_chunks, [](std::uint64_t c) {
+    Rng r{c * 0x5851F42D4C957F2D + 7};
+    thread_local std::vector<float> a, m, re, im, wre, wim;
+    a.clear(), m.clear();
+    if (c < 2 * turn_chunks) {
+      std::uint32_t sign = c < turn_chunks ? 0 : 0x80000000;
+      for (std::uint64_t u = (c % turn_chunks) * chunk; u < (c % turn_chunks + 1) * chunk && u <= pi_bits; u++)
+        a.push_back(from_bits(std::uint32_t(u) | sign));
+    } else {
+      for (std::size_t i = 0; i < chunk; i++)
+        a.push_back(r() & 1 ? from_bits(r.u32()) : r.sign(r.mant() * 0x1p17f * (r.u32() * 0x1p-32f)));
+    }
+    for (std::size_t i = 0; i < a.size(); i++) m.push_back(magnitude(r));
+    std::size_t n = a.size();
+    re.resize(n), im.resize(n), wre.resize(n), wim.resize(n);
+    scalar::polar_exact(a, m, wre, wim);
+    for (Isa isa : isas) {
+      use_isa(isa);
+      polar_exact(a, m, re, im);
+      compare("cos", isa, re, wre, a, m);
+      compare("sin", isa, im, wim, a, m);
+    }
+  });
+}
+
+struct Part {
+  const char* name;
+  void (*run)();
+  double values;  // per instruction set
+  void (*probe)(std::span<const float>, std::span<float>);
+};
+
+// The instruction sets that run `p` on vectors: where a block of plain
+// values goes wholly to the scalar call, the plain loop serves, and there
+// is nothing to prove.
+std::vector<Isa> vector_isas(const Part& p) {
+  std::vector<float> in(1024), out(1024);
+  for (std::size_t i = 0; i < in.size(); i++) in[i] = 1.5f + float(i);
+  std::vector<Isa> v;
+  for (int i = int(Isa::sse2); i <= int(host_isa()); i++) {
+    use_isa(Isa(i));
+    std::uint64_t before = scalar_fallbacks();
+    p.probe(in, out);
+    if (scalar_fallbacks() - before < in.size()) v.push_back(Isa(i));
+  }
+  use_isa(host_isa());
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Part parts[] = {
+      {"log", run_log, 0x1p32, [](auto in, auto out) { log_scaled(in, db, out); }},
+      {"atan2", run_atan2, 0x1p30, [](auto in, auto out) { atan2_exact(in, in, out); }},
+      {"polar", run_polar, 2.0 * (2 * (double(pi_bits) + 1) + double(beyond_chunks * chunk)),
+       [](auto in, auto out) {
+         std::vector<float> im(in.size());
+         polar_exact(in, in, out, im);
+       }},
+  };
+  std::printf("host: %s; threads: %u\n", isa_name(host_isa()),
+              std::max(1u, std::thread::hardware_concurrency()));
+  for (const Part& p : parts) {
+    bool want = argc == 1;
+    for (int i = 1; i < argc; i++) want |= std::string_view(argv[i]) == p.name;
+    if (!want) continue;
+    isas = vector_isas(p);
+    std::printf("%-6s on vectors with:", p.name);
+    for (Isa isa : isas) std::printf(" %s", isa_name(isa));
+    std::printf(isas.empty() ? " none, nothing to prove\n" : "\n");
+    if (isas.empty()) continue;
+    auto t0 = std::chrono::steady_clock::now();
+    std::uint64_t f0 = scalar_fallbacks(), m0 = mismatches;
+    p.run();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double f = double(scalar_fallbacks() - f0) / double(isas.size());
+    std::printf("%-6s %.4g values x %zu sets: %llu differ; scalar path %.0f per set (%.2e); %.1f s\n",
+                p.name, p.values, isas.size(), (unsigned long long)(mismatches - m0), f,
+                f / p.values, s);
+    std::fflush(stdout);
+  }
+  if (mismatches) {
+    std::printf("FAILED: %llu values differ\n", (unsigned long long)mismatches.load());
+    return 1;
+  }
+  std::puts("all equal");
+  return 0;
+}

@@ -1,0 +1,216 @@
+#include "vecmath.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace frame;
+
+namespace {
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+float from_bits(std::uint32_t u) { return std::bit_cast<float>(u); }
+
+const float db = static_cast<float>(20.0 / std::log(10.0));
+const float pi = static_cast<float>(std::atan(1.0) * 4.0);
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+// Values where paths part: zeros, subnormals, the normal range's ends,
+// rounding neighbours of 1 and of the quarter turns, specials.
+std::vector<float> specials() {
+  std::vector<float> v;
+  for (float f : {0.0f, FLT_TRUE_MIN, 3 * FLT_TRUE_MIN, FLT_MIN / 3, std::nextafter(FLT_MIN, 0.0f),
+                  FLT_MIN, 1e-30f, 1e-10f, 0x1p-24f, 0.5f, 1.0f, std::nextafter(1.0f, 0.0f),
+                  std::nextafter(1.0f, 2.0f), 2.0f, 3.0f, 10.0f, 1000.0f, pi / 2, pi,
+                  std::nextafter(pi, 4.0f), 2 * pi, 1e10f, 0x1p16f, std::nextafter(0x1p16f, inf),
+                  1e30f, FLT_MAX, inf, nan})
+    for (float s : {f, -f}) v.push_back(s);
+  return v;
+}
+
+// Every pair of specials, then rising and falling ratios of many sizes.
+void pairs(std::vector<float>& y, std::vector<float>& x, std::mt19937& rng) {
+  auto sp = specials();
+  for (float a : sp)
+    for (float b : sp) y.push_back(a), x.push_back(b);
+  std::uniform_real_distribution<float> mant(1.0f, 2.0f);
+  for (int e = -300; e <= 300; e++)
+    for (int k = 0; k < 64; k++) {
+      float a = mant(rng) * (rng() & 1 ? 1 : -1), b = mant(rng) * (rng() & 1 ? 1 : -1);
+      int ea = e / 2, eb = ea - e;  // exponents differ by e
+      y.push_back(std::ldexp(a, std::clamp(ea, -149, 127)));
+      x.push_back(std::ldexp(b, std::clamp(eb, -149, 127)));
+    }
+}
+
+// Random bit patterns (every class of value) and plain values of the sizes
+// spectra have, in equal shares.
+std::vector<float> randoms(std::size_t n, std::mt19937& rng) {
+  std::vector<float> v(n);
+  std::uniform_real_distribution<float> plain(-1000.0f, 1000.0f);
+  for (std::size_t i = 0; i < n; i++) v[i] = i & 1 ? from_bits(rng()) : plain(rng);
+  return v;
+}
+
+// Where two results differ, with the inputs that gave them.
+::testing::AssertionResult same(const std::vector<float>& got, const std::vector<float>& want,
+                                const std::vector<float>& in, const std::vector<float>& in2) {
+  for (std::size_t i = 0; i < got.size(); i++)
+    if (bits(got[i]) != bits(want[i]))
+      return ::testing::AssertionFailure()
+             << "at " << i << ": inputs " << std::hexfloat << in[i] << ", " << in2[i] << " give "
+             << got[i] << " (" << std::hex << bits(got[i]) << "), scalar " << want[i] << " ("
+             << bits(want[i]) << ")";
+  return ::testing::AssertionSuccess();
+}
+
+class Vecmath : public ::testing::TestWithParam<Isa> {
+ protected:
+  void SetUp() override {
+    if (use_isa(GetParam()) != GetParam()) GTEST_SKIP() << "host lacks " << isa_name(GetParam());
+  }
+  void TearDown() override { use_isa(host_isa()); }
+
+  void check_log(const std::vector<float>& x) {
+    std::vector<float> got(x.size()), want(x.size());
+    log_scaled(x, db, got);
+    scalar::log_scaled(x, db, want);
+    EXPECT_TRUE(same(got, want, x, x));
+    std::vector<float> inplace = x;
+    log_scaled(inplace, db, inplace);
+    EXPECT_TRUE(same(inplace, want, x, x));
+  }
+  void check_atan2(const std::vector<float>& y, const std::vector<float>& x) {
+    std::vector<float> got(x.size()), want(x.size());
+    atan2_exact(y, x, got);
+    scalar::atan2_exact(y, x, want);
+    EXPECT_TRUE(same(got, want, y, x));
+    std::vector<float> inplace = x;
+    atan2_exact(y, inplace, inplace);
+    EXPECT_TRUE(same(inplace, want, y, x));
+  }
+  void check_polar(const std::vector<float>& a, const std::vector<float>& m) {
+    std::vector<float> re(a.size()), im(a.size()), wre(a.size()), wim(a.size());
+    polar_exact(a, m, re, im);
+    scalar::polar_exact(a, m, wre, wim);
+    EXPECT_TRUE(same(re, wre, a, m));
+    EXPECT_TRUE(same(im, wim, a, m));
+    std::vector<float> a2 = a, m2 = m;
+    polar_exact(a2, m2, a2, m2);
+    EXPECT_TRUE(same(a2, wre, a, m));
+    EXPECT_TRUE(same(m2, wim, a, m));
+  }
+};
+
+TEST_P(Vecmath, KnownLevelsAndAngles) {
+  std::vector<float> x{1.0f, 10.0f, 0.5f, 1000.0f, 5.0f, 0.0f, inf, -10.0f, nan}, level(9);
+  log_scaled(x, db, level);
+  std::vector<float> want{0.0f, 20.0f, -6.020599842071533203125f, 59.999996185302734375f,
+                          13.97939968109130859375f, -inf, inf};
+  for (std::size_t i = 0; i < want.size(); i++) EXPECT_EQ(bits(level[i]), bits(want[i])) << i;
+  EXPECT_TRUE(std::isnan(level[7]));
+  EXPECT_TRUE(std::isnan(level[8]));
+
+  std::vector<float> y{0.0f, 1.0f, 0.0f, -1.0f}, xx{1.0f, 0.0f, -1.0f, 0.0f}, phase(4);
+  atan2_exact(y, xx, phase);
+  EXPECT_EQ(bits(phase[0]), 0u);
+  EXPECT_EQ(bits(phase[1]), 0x3FC90FDBu);
+  EXPECT_EQ(bits(phase[2]), 0x40490FDBu);
+  EXPECT_EQ(bits(phase[3]), 0xBFC90FDBu);
+
+  std::vector<float> a{pi, from_bits(0x3FC90FDA), 0.0f}, m{1.0f, 1.0f, 3.0f}, re(3), im(3);
+  polar_exact(a, m, re, im);
+  EXPECT_EQ(re[0], -1.0f);
+  EXPECT_EQ(bits(im[0]), 0xB3BBBD2Eu);
+  EXPECT_NEAR(re[1], 7.55e-8f, 1e-10f);
+  EXPECT_EQ(im[1], 1.0f);
+  EXPECT_EQ(re[2], 3.0f);
+  EXPECT_EQ(bits(im[2]), 0u);
+}
+
+TEST_P(Vecmath, LogMatchesScalar) {
+  std::mt19937 rng(1);
+  check_log(specials());
+  // Magnitudes as decibel sees them, and around 1, where levels are tiny.
+  auto x = randoms(1 << 21, rng);
+  for (float& f : x) f = std::fabs(f);
+  for (std::uint32_t u = 0; u < (1u << 16); u++) x.push_back(from_bits(0x3F800000 - 0x8000 + u));
+  check_log(x);
+}
+
+TEST_P(Vecmath, Atan2MatchesScalar) {
+  std::mt19937 rng(2);
+  std::vector<float> y, x;
+  pairs(y, x, rng);
+  auto ry = randoms(1 << 21, rng), rx = randoms(1 << 21, rng);
+  y.insert(y.end(), ry.begin(), ry.end());
+  x.insert(x.end(), rx.begin(), rx.end());
+  // Diagonals: |y| = |x| in every quadrant.
+  for (std::size_t i = 0; i < (1 << 16); i++) {
+    float f = rx[i];
+    y.push_back(i & 1 ? f : -f), x.push_back(i & 2 ? f : -f);
+  }
+  check_atan2(y, x);
+}
+
+TEST_P(Vecmath, PolarMatchesScalar) {
+  std::mt19937 rng(3);
+  std::vector<float> a, m;
+  pairs(a, m, rng);
+  // Angles as average makes them, near the quarter turns above all, and
+  // beyond; magnitudes of every kind.
+  std::uniform_real_distribution<float> turn(-pi, pi);
+  auto rm = randoms(1 << 21, rng), ra = randoms(1 << 18, rng);
+  for (std::size_t i = 0; i < rm.size(); i++) {
+    float t = turn(rng);
+    if (i % 4 == 1) t = from_bits(bits(std::round(t / (pi / 2)) * (pi / 2)) + rng() % 64 - 32);
+    a.push_back(i % 8 == 7 ? ra[i / 8] : t);
+    m.push_back(i % 3 ? std::fabs(rm[i]) : rm[i]);
+  }
+  check_polar(a, m);
+}
+
+// Every length up to a few blocks, at every offset: the tails.
+TEST_P(Vecmath, TailsMatchScalar) {
+  std::mt19937 rng(4);
+  auto v = randoms(64, rng), w = randoms(64, rng);
+  for (std::size_t off = 0; off < 8; off++)
+    for (std::size_t n = 0; n + off <= 40; n++) {
+      std::vector<float> x(v.begin() + off, v.begin() + off + n), y(w.begin() + off, w.begin() + off + n);
+      check_log(x);
+      check_atan2(y, x);
+      check_polar(x, y);
+    }
+}
+
+// The vector path really carries the values, and every scalar one counts.
+TEST_P(Vecmath, CountsScalarValues) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> plain(-1000.0f, 1000.0f);
+  std::vector<float> y(4096), x(4096), out(4096);
+  for (std::size_t i = 0; i < x.size(); i++) y[i] = plain(rng), x[i] = plain(rng);
+  std::uint64_t before = scalar_fallbacks();
+  atan2_exact(y, x, out);
+  std::uint64_t taken = scalar_fallbacks() - before;
+  if (GetParam() == Isa::scalar)
+    EXPECT_EQ(taken, x.size());
+  else
+    EXPECT_LT(taken, x.size() / 100);
+  x.assign(16, 0.0f);
+  before = scalar_fallbacks();
+  log_scaled(x, db, out);
+  polar_exact(x, x, out, y);
+  EXPECT_EQ(scalar_fallbacks() - before, 48u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Vecmath, ::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2, Isa::avx512),
+                         [](const auto& info) { return std::string(isa_name(info.param)); });
+
+}  // namespace
