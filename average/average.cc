@@ -4,6 +4,10 @@
 #include "average.h"
 
 #include <cmath>
+#include <span>
+
+#include "simd.h"
+#include "vecmath.h"
 
 namespace average {
 
@@ -13,33 +17,60 @@ namespace {
 // angle uses this value.
 const float PI = static_cast<float>(std::atan(1.0) * 4.0);
 
-// One rounded step at a time, never a remainder: near a multiple of PI a
-// remainder can differ in the last place and in the number of steps.
-float angle(float phase) {
-  while (PI < phase) phase -= PI;
-  while (phase < -PI) phase += PI;
-  return phase;
+// Phase totals into angles in [-PI, PI]: one rounded step of PI at a time,
+// never a remainder, which near a multiple of PI can differ in the last
+// place and in the number of steps. Each pass takes one step in every lane
+// that still needs one, so each lane takes the steps a loop of its own would.
+FRAME_WIDEST void angles(std::span<float> phase) {
+  for (int stepped = 1; stepped;) {
+    stepped = 0;
+    for (float& p : phase) {
+      int step = PI < p;
+      p = step ? p - PI : p;
+      stepped |= step;
+    }
+  }
+  for (int stepped = 1; stepped;) {
+    stepped = 0;
+    for (float& p : phase) {
+      int step = p < -PI;
+      p = step ? p + PI : p;
+      stepped |= step;
+    }
+  }
 }
 
 float fold_edge(float sum, float v) { return sum + v; }
 
 // A bin's sums: its magnitudes in the first slot, its phases in the second.
+// A phase is the arc tangent of im and re, in double precision, rounded to
+// single: atan2_exact() gives exactly that.
+FRAME_WIDEST void add_magnitudes(std::span<float> sums, frame::Bins in) {
+  for (std::size_t i = 0; i < in.size(); i++) sums[i] += frame::bin_magnitude(in.re[i], in.im[i]);
+}
+
+FRAME_WIDEST void add(std::span<float> sums, std::span<const float> v) {
+  for (std::size_t i = 0; i < v.size(); i++) sums[i] += v[i];
+}
+
 void fold_bins(frame::Bins sums, frame::Bins in) {
-  for (std::size_t i = 0; i < in.size(); i++) {
-    sums.re[i] += frame::bin_magnitude(in.re[i], in.im[i]);
-    sums.im[i] += static_cast<float>(std::atan2(double(in.im[i]), double(in.re[i])));
-  }
+  add_magnitudes(sums.re, in);
+  frame::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
+  add(sums.im, in.im);
 }
 
 float finish_edge(float sum, int count) { return sum / static_cast<float>(count); }
 
+// The mean magnitude, at the angle: cos and sin of the angle in double
+// precision times the magnitude, rounded to single, as polar_exact() gives.
+FRAME_WIDEST void means(std::span<float> sums, int count) {
+  for (float& s : sums) s /= static_cast<float>(count);
+}
+
 void finish_bins(frame::Bins sums, int count) {
-  for (std::size_t i = 0; i < sums.size(); i++) {
-    float mag = sums.re[i] / static_cast<float>(count);
-    float phase = angle(sums.im[i]);
-    sums.re[i] = static_cast<float>(std::cos(double(phase)) * double(mag));
-    sums.im[i] = static_cast<float>(std::sin(double(phase)) * double(mag));
-  }
+  means(sums.re, count);
+  angles(sums.im);
+  frame::polar_exact(sums.im, sums.re, sums.re, sums.im);
 }
 
 }  // namespace

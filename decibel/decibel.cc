@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "simd.h"
+#include "vecmath.h"
+
 namespace decibel {
 
 namespace {
@@ -12,15 +15,24 @@ namespace {
 // gives the float just below 60.0).
 const float factor = static_cast<float>(20.0 / std::log(10.0));
 
-float level(float amplitude) { return static_cast<float>(std::log(double(amplitude)) * double(factor)); }
+// The level of an amplitude is ln(amplitude) times the factor, in double
+// precision, rounded to single: log_scaled() gives exactly that.
+float edge(float v) {
+  float amplitude = std::fabs(v);
+  frame::log_scaled({&amplitude, 1}, factor, {&amplitude, 1});
+  return amplitude;
+}
 
-float edge(float v) { return level(std::fabs(v)); }
-
-void bins(frame::Bins b) {
+FRAME_WIDEST void magnitudes(frame::Bins b) {
   for (std::size_t i = 0; i < b.size(); i++) {
-    b.re[i] = level(frame::bin_magnitude(b.re[i], b.im[i]));
+    b.re[i] = frame::bin_magnitude(b.re[i], b.im[i]);
     b.im[i] = 0.0f;
   }
+}
+
+void bins(frame::Bins b) {
+  magnitudes(b);
+  frame::log_scaled(b.re, factor, b.re);
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, s
   });
 }
 
-void finish(const Fold& r, int count, std::size_t length, std::span<float> sums) {
-  for (std::size_t k = 0; k < 2 && k < length; k++) sums[k] = r.finish_edge(sums[k], count);
+void finish(const Fold& r, int count, std::size_t first, std::span<float> sums) {
+  for (std::size_t k = 0; first == 0 && k < 2 && k < sums.size(); k++) sums[k] = r.finish_edge(sums[k], count);
   alignas(64) float s_re[batch], s_im[batch];
-  runs(0, length, [&](std::size_t k, std::size_t m) {
+  runs(first, sums.size(), [&](std::size_t k, std::size_t m) {
     split_sums(sums.subspan(k, 2 * m), s_re, s_im, m);
     r.finish_bins({{s_re, m}, {s_im, m}}, count);
     join_sums(s_re, s_im, m, sums.subspan(k, 2 * m));

@@ -62,8 +62,9 @@ void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::s
 // `sums`, the sums of the same values in host order, with room for a lone
 // last value's second slot (its size is that of `in` rounded up to even).
 void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, std::span<float> sums);
-// Finishes the sums of a frame of `length` values, whole, in place.
-void finish(const Fold& r, int count, std::size_t length, std::span<float> sums);
+// Finishes the sums from index `first` (even) on, in place: whole bins, a
+// lone last value's padded to one.
+void finish(const Fold& r, int count, std::size_t first, std::span<float> sums);
 
 // The plain walk: f(k, re, im) for each bin, k = 2, 4, ... < length.
 template <class F>

@@ -11,13 +11,15 @@ namespace frame {
 
 namespace {
 
-// Bytes a piece: small enough to stay in the core's cache between reading,
-// working and writing; a whole number of bins.
-constexpr std::size_t piece = std::size_t(1) << 19;
+// Bytes of all inputs' pieces a core holds: small enough to stay in its
+// cache between reading, working and writing.
+constexpr std::size_t held = std::size_t(1) << 19;
 
 }  // namespace
 
-Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output& out, const Step& step) {
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
+  // Pieces are a whole number of bins.
+  const std::size_t piece = std::max<std::size_t>(held / inputs.size() / 8 * 8, 8);
   const std::size_t bytes = values * 4, count = (bytes + piece - 1) / piece;
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> changed = false, unreadable = false;
@@ -36,7 +38,7 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output& out
       }
       if (changed || unreadable) return;
       step(at / 4, pieces);
-      out.write_at(pieces[0].data(), n, at);
+      if (out) out->write_at(pieces[0].data(), n, at);
     }
   };
   {

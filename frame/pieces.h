@@ -19,10 +19,13 @@ using Step = std::function<void(std::size_t first, std::span<const std::span<std
 
 enum class Pieces { done, changed, unreadable };
 
+// Inputs worked on at once hold no more than this, whatever their number.
+inline constexpr std::size_t most_in_pieces = 16;
+
 // Runs `step` over all `values` values of the inputs, in pieces on every
-// core, writing pieces[0] to `out` at its place. `changed` when an input did
-// not deliver what its size promised (it changed while read): the caller
-// then starts again the usual way.
-Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output& out, const Step& step);
+// core, writing pieces[0] to `out` at its place when there is one.
+// `changed` when an input did not deliver what its size promised (it
+// changed while read): the caller then starts again the usual way.
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step);
 
 }  // namespace frame

@@ -29,14 +29,16 @@ void commit(Output& out, const char* path) {
   if (!out.commit()) fail("Can't write output file %s\n", path);
 }
 
+Input open_input(const char* path, const char* message) {
+  auto in = Input::open(path);
+  if (!in) fail("%s", message);
+  return std::move(*in);
+}
+
 // The inputs of a step, opened in order.
 std::vector<Input> open_inputs(std::span<const char* const> paths, const char* message) {
   std::vector<Input> in;
-  for (const char* p : paths) {
-    auto i = Input::open(p);
-    if (!i) fail("%s", message);
-    in.push_back(std::move(*i));
-  }
+  for (const char* p : paths) in.push_back(open_input(p, message));
   return in;
 }
 
@@ -114,7 +116,7 @@ bool in_pieces_first(std::vector<Input>& in, Output& out, const char* message, c
     if (!i.regular() || i.size_hint() / 4 != in[0].size_hint() / 4) return false;
     inputs.push_back(&i);
   }
-  switch (in_pieces(inputs, in[0].size_hint() / 4, out, step)) {
+  switch (in_pieces(inputs, in[0].size_hint() / 4, &out, step)) {
     case Pieces::done:
       return true;
     case Pieces::unreadable:
@@ -165,37 +167,82 @@ void convert(const char* in, const char* in2, const char* out, const char* messa
         [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0], pieces[1]); });
 }
 
-Sums::Sums(std::span<char* const> inputs, const char* message, const Fold& rule)
-    : rule_(rule), count_(int(inputs.size())) {
-  for (std::size_t i = 0; i < inputs.size(); i++) {
-    auto in = Input::open(inputs[i]);
-    if (!in) fail("%s", message);
-    inputs_.push_back(in->id());
-    if (i == 0) sums_.reserve(in->size_hint() / 4 + 2);
-    Input* one[] = {&*in};
-    ReadAhead reader(one);
-    std::size_t first = 0;
-    for (bool last = false; !last;) {
-      auto& p = reader.next();
-      if (p.bytes[0] < 0) fail("%s", message);
-      last = p.last();
-      auto piece = p.values[0];
-      std::size_t end = first + piece.size();
-      if (end > std::size_t(max_length)) too_long();
-      if (i == 0 && even(end) > sums_.capacity()) sums_.reserve(std::max(even(end), 2 * sums_.capacity()));
-      if (i > 0 && end > length_) fail("%s", not_same);  // known before the rest is read
-      fold(rule_, first, piece, {sums_.data() + first, even(piece.size())});
-      first = end;
-    }
-    if (i == 0) length_ = first;
-    if (first != length_) fail("%s", not_same);
+Sums::Sums(std::span<char* const> paths, const char* message, const Fold& rule)
+    : rule_(rule), count_(int(paths.size())) {
+  // Regular files that all promise the first's count are folded together,
+  // a piece of each at a time and every core at once, so the sums of a
+  // piece are at hand for all of them; each bin still takes the inputs in
+  // order. Otherwise, or when one changes while read, one after another.
+  std::vector<Input> in;
+  std::size_t promised = 0;
+  for (std::size_t i = 0; i < paths.size() && paths.size() <= most_in_pieces; i++) {
+    in.push_back(open_input(paths[i], message));
+    inputs_.push_back(in.back().id());
+    if (i == 0) promised = in[0].size_hint() / 4;
+    if (!in.back().regular() || promised == 0 || in.back().size_hint() / 4 != promised) break;
   }
+  if (in.size() == paths.size() && in.back().regular() && promised > 0 && in.back().size_hint() / 4 == promised) {
+    sums_.reserve(even(promised));
+    std::vector<Input*> all;
+    for (auto& i : in) all.push_back(&i);
+    Pieces got = in_pieces(all, promised, nullptr, [&](std::size_t first, auto pieces) {
+      for (auto piece : pieces) fold(rule_, first, piece, {sums_.data() + first, even(piece.size())});
+    });
+    if (got == Pieces::unreadable) fail("%s", message);
+    if (got == Pieces::done) {
+      length_ = promised;
+      return;
+    }
+    std::fill_n(sums_.data(), sums_.capacity(), 0.0f);
+    for (auto& i : in)
+      if (!i.rewind()) fail("%s", message);
+  }
+  for (std::size_t i = 0; i < paths.size(); i++) {
+    if (i == in.size()) {
+      in.push_back(open_input(paths[i], message));
+      inputs_.push_back(in.back().id());
+    }
+    add(in[i], i == 0, message);
+  }
+}
+
+// Folds one input, a piece at a time; the first sets the length.
+void Sums::add(Input& in, bool first_input, const char* message) {
+  Input* one[] = {&in};
+  if (first_input) sums_.reserve(in.size_hint() / 4 + 2);
+  ReadAhead reader(one);
+  std::size_t first = 0;
+  for (bool last = false; !last;) {
+    auto& p = reader.next();
+    if (p.bytes[0] < 0) fail("%s", message);
+    last = p.last();
+    auto piece = p.values[0];
+    std::size_t end = first + piece.size();
+    if (end > std::size_t(max_length)) too_long();
+    if (first_input && even(end) > sums_.capacity()) sums_.reserve(std::max(even(end), 2 * sums_.capacity()));
+    if (!first_input && end > length_) fail("%s", not_same);  // known before the rest is read
+    fold(rule_, first, piece, {sums_.data() + first, even(piece.size())});
+    first = end;
+  }
+  if (first_input) length_ = first;
+  if (first != length_) fail("%s", not_same);
 }
 
 void Sums::write(const char* out_path) {
   Output out = open_output(out_path, inputs_);
   sums_.resize(even(length_));
-  finish(rule_, count_, length_, sums_.values());
+  // In two halves at once, as every bin is finished alone.
+  auto all = sums_.values();
+  std::size_t half = all.size() / 4 * 2;
+  {
+    std::jthread far;
+    try {
+      far = std::jthread([&] { finish(rule_, count_, half, all.subspan(half)); });
+    } catch (const std::system_error&) {
+      finish(rule_, count_, half, all.subspan(half));
+    }
+    finish(rule_, count_, 0, all.first(half));
+  }
   sums_.resize(length_);
   write_values(out, std::move(sums_));
   commit(out, out_path);

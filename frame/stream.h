@@ -29,11 +29,12 @@ class Sums {
  public:
   // Folds every input in order; the first sets the length, and any other of
   // another length fails with "Files Not Same Length!!".
-  Sums(std::span<char* const> inputs, const char* message, const Fold& rule);
+  Sums(std::span<char* const> paths, const char* message, const Fold& rule);
   // Finishes the sums and writes them to `out`, as convert() writes.
   void write(const char* out);
 
  private:
+  void add(Input& in, bool first_input, const char* message);
   const Fold& rule_;
   int count_;
   std::size_t length_ = 0;

@@ -4,13 +4,15 @@
 
 #include <cmath>
 
+#include "simd.h"
+
 namespace subtract {
 
 namespace {
 
 float edge(float a, float b) { return std::fabs(a - b); }
 
-void bins(frame::Bins a, frame::Bins b) {
+FRAME_WIDEST void bins(frame::Bins a, frame::Bins b) {
   for (std::size_t i = 0; i < a.size(); i++) {
     float mag = frame::bin_magnitude(a.re[i], a.im[i]);
     float mag2 = frame::bin_magnitude(b.re[i], b.im[i]);

@@ -96,14 +96,16 @@ TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
       f << be(v);
     }
   }
+  // Measured by time(1), whose own child starts afresh: a child spawned
+  // from this process would count the memory this process ever held.
   auto peak = [&](int inputs) {
-    std::vector<std::string> args(std::size_t(inputs), p("in.fft"));
-    args.push_back(p("out.fft"));
-    auto r = run("average", args);
+    std::string cmd = "/usr/bin/time -f %M -o peak average";
+    for (int i = 0; i <= inputs; i++) cmd += i < inputs ? " in.fft" : " out.fft";
+    auto r = sh("cd " + dir_ + " && " + cmd);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::to_string(inputs) + "\n");
     EXPECT_EQ(read_file(p("out.fft")).size(), std::size_t(values) * 4);
-    return r.peak_kb;
+    return std::stol(read_file(p("peak")));
   };
   long two = peak(2), twenty = peak(20);
   EXPECT_LT(twenty, two + values * 4 / 1024) << "peak kB with 20 inputs; " << two << " with 2";
