@@ -72,10 +72,10 @@ o.astype(">f4").tofile(a[-1])
 }
 
 JOBS = [  # tool, input names, goals (copy floor, numpy, peak frames)
-    ("modulus", ["big"], (2.0, 0.34, 2.2)),
-    ("subtract", ["big", "big2"], (2.5, 0.34, 3.2)),
-    ("decibel", ["big"], (None, 0.8, 2.2)),
-    ("average", [f"part{i}" for i in range(8)], (None, 0.8, 3.2)),
+    ("modulus", ["big"], (1.25, None, 0.1)),
+    ("subtract", ["big", "big2"], (1.35, None, 0.1)),
+    ("decibel", ["big"], (1.5, None, 0.1)),
+    ("average", [f"part{i}" for i in range(8)], (3.0, 0.25, 1.2)),
 ]
 
 
@@ -102,11 +102,11 @@ def make_frame(path, values, seed):
 
 def main():
     work = tempfile.mkdtemp(prefix="bench.")
-    big = 256 * MIB // 4
+    big = 128 * MIB // 4
     make_frame(f"{work}/big", big, 1)
     make_frame(f"{work}/big2", big, 2)
     for i in range(8):
-        make_frame(f"{work}/part{i}", 64 * MIB // 4, 10 + i)
+        make_frame(f"{work}/part{i}", 32 * MIB // 4, 10 + i)
     env = dict(os.environ)
     env.pop("OPENBLAS_CORETYPE", None)
     env.pop("OPENBLAS_L2_SIZE", None)
@@ -139,12 +139,16 @@ def main():
             times["numpy"].append(run(py)[0])
         m = {k: statistics.median(v) for k, v in times.items()}
         r_dd, r_np, frames = m["tool"] / m["dd"], m["tool"] / m["numpy"], peak / largest
-        met = (g_dd is None or r_dd <= g_dd) and r_np <= g_np and frames <= g_mem
+        met = (g_dd is None or r_dd <= g_dd) and (g_np is None or r_np <= g_np) and frames <= g_mem
         ok &= met
         goals = f"/dd<={g_dd} " if g_dd else ""
-        goals += f"/numpy<={g_np} peak<={g_mem}  {'met' if met else 'MISSED'}"
+        goals += f"/numpy<={g_np} " if g_np else ""
+        goals += f"peak<={g_mem}  {'met' if met else 'MISSED'}"
         print(f"{tool:9} {m['tool']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_dd:6.2f} {r_np:7.2f} "
               f"{frames:5.2f}x  {goals}", flush=True)
+    # What the exact vector math left to the scalar library call.
+    if os.path.exists(os.path.join(BIN, "fallbacks")):
+        subprocess.run([os.path.join(BIN, "fallbacks"), f"{work}/big"] + [f"{work}/part{i}" for i in range(8)])
     subprocess.run(["rm", "-rf", work])
     print("all goals met" if ok else "some goals missed")
 

@@ -1,0 +1,43 @@
+// How many values of the benchmark's frames the exact vector math left to
+// the scalar library call: decibel on the first frame, average on the rest.
+//   fallbacks FRAME [FRAME...]
+#include <cstdio>
+
+#include "average.h"
+#include "decibel.h"
+#include "frame.h"
+#include "vecmath.h"
+
+using namespace frame;
+
+static Frame raw(const char* path) {
+  auto in = Input::open(path);
+  auto f = in ? in->load(false) : std::nullopt;
+  if (!f) fail("Can't open input file %s\n", path);
+  return std::move(*f);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) fail("usage: fallbacks FRAME [FRAME...]\n");
+  std::printf("vector math on %s\n", isa_name(host_isa()));
+  Frame f = raw(argv[1]);
+  std::uint64_t before = scalar_fallbacks();
+  apply(decibel::rule, 0, f.words());
+  std::printf("decibel %s: %llu of %d values by the scalar call\n", argv[1],
+              (unsigned long long)(scalar_fallbacks() - before), f.size());
+  if (argc < 3) return 0;
+  std::size_t length = 0, values = 0;
+  Frame sums;
+  before = scalar_fallbacks();
+  for (int i = 2; i < argc; i++) {
+    Frame in = raw(argv[i]);
+    length = std::size_t(in.size());
+    values += length;
+    sums.reserve(length + 1);
+    fold(average::rule, 0, in.words(), {sums.data(), length + length % 2});
+  }
+  finish(average::rule, argc - 2, 0, {sums.data(), length + length % 2});
+  std::printf("average of %d frames: %llu of %zu values (phases, then both parts of each result) by the scalar call\n",
+              argc - 2, (unsigned long long)(scalar_fallbacks() - before), values + length);
+  return 0;
+}
