@@ -1,36 +1,43 @@
-// Fuzz: average, run in-process on one to four frames of one length cut from
-// the input. It prints their number and writes a frame of that length: DC
-// and Nyquist are the means in input order; a bin with a NaN in any input is
+// Fuzz: average's fold on one to four frames of one length cut from the
+// input (its first byte picks the pieces, its second how many frames). Cut
+// or whole, the same bits come out, as many values as a frame holds: DC and
+// Nyquist are the means in input order; a bin with a NaN in any input is
 // NaN in both slots, and any other bin of finite mean magnitude m has both
 // slots within [-m, m].
-#include "frame.h"
+#include <cmath>
+
+#include "average.h"
 #include "fuzz.h"
 
-#define main average_main
-#include "average.cc"
-#undef main
+// The inputs folded `piece` values at a time, then finished.
+static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t>>& in, std::size_t piece) {
+  std::size_t len = in[0].size();
+  std::vector<float> sums(len + len % 2);  // a lone last bin has two sums
+  for (auto& w : in)
+    fuzz::pieces(len, piece, [&](std::size_t first, std::size_t count) {
+      frame::fold(average::rule, first, std::span(w).subspan(first, count),
+                  std::span(sums).subspan(first, count + count % 2));
+    });
+  frame::finish(average::rule, int(in.size()), len, sums);
+  sums.resize(len);
+  return sums;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  std::size_t n = 1 + data[0] % 4, part = (size - 1) / n;
-  std::vector<std::string> args{"average"};
+  if (size < 2) return 0;
+  std::size_t n = 1 + data[1] % 4, part = (size - 2) / n;
   std::vector<std::vector<float>> in;
+  std::vector<std::vector<std::uint32_t>> words;
   for (std::size_t i = 0; i < n; i++) {
-    std::string_view bytes(reinterpret_cast<const char*>(data) + 1 + i * part, part);
-    args.push_back(fuzz::path("in" + std::to_string(i) + ".fft"));
-    fuzz::put(args.back(), bytes);
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 2 + i * part, part);
     in.push_back(fuzz::values(bytes));
+    words.push_back(fuzz::words(bytes));
   }
-  std::string out_path = fuzz::path("out.fft");
-  args.push_back(out_path);
-  std::remove(out_path.c_str());
-  auto r = fuzz::call(average_main, args);
-  FUZZ_CHECK(r.status == 0 && r.out == std::to_string(n) + "\n");
-
   std::size_t len = in[0].size();
-  std::string written = fuzz::get(out_path);
-  FUZZ_CHECK(written.size() == 4 * len);
-  auto out = fuzz::values(written);
+  auto out = average_of(words, fuzz::piece(data[0]));
+  auto whole = average_of(words, len);
+  FUZZ_CHECK(out.size() == len);
+  for (std::size_t k = 0; k < len; k++) FUZZ_CHECK(fuzz::same(out[k], whole[k]));
   for (std::size_t k = 0; k < len; k += k < 2 ? 1 : 2) {
     float sum = 0.0f;
     bool nan = false;
