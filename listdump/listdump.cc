@@ -15,7 +15,7 @@ namespace {
 // fraction of its cost over millions of lines.
 void put_value(std::string& out, float v, const char* tail) {
   char s[64];  // the widest float, -FLT_MAX, takes 47
-  out.append(s, std::to_chars(s, s + sizeof s, double(v), std::chars_format::fixed, 6).ptr);
+  out.append(s, std::size_t(std::to_chars(s, s + sizeof s, double(v), std::chars_format::fixed, 6).ptr - s));
   out += tail;
 }
 

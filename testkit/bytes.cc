@@ -1,5 +1,7 @@
 #include "bytes.h"
 
+#include <algorithm>
+
 namespace harness {
 
 std::string be_bits(const std::vector<std::uint32_t>& bits) {
@@ -17,14 +19,16 @@ std::string be(const std::vector<float>& values) {
 
 std::vector<std::uint32_t> bits_of(std::string_view bytes) {
   std::vector<std::uint32_t> v(bytes.size() / 4);
-  for (std::size_t i = 0; i < v.size(); i++)
-    for (std::size_t j = 0; j < 4; j++) v[i] = v[i] << 8 | std::uint8_t(bytes[4 * i + j]);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (std::size_t i = 0; i < v.size(); i++, b += 4)
+    v[i] = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
   return v;
 }
 
 std::vector<float> values(std::string_view bytes) {
-  std::vector<float> v;
-  for (auto b : bits_of(bytes)) v.push_back(std::bit_cast<float>(b));
+  auto b = bits_of(bytes);
+  std::vector<float> v(b.size());
+  std::transform(b.begin(), b.end(), v.begin(), [](std::uint32_t w) { return std::bit_cast<float>(w); });
   return v;
 }
 
