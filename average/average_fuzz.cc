@@ -33,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.push_back(fuzz::values(bytes));
     words.push_back(fuzz::words(bytes));
   }
-  std::size_t len = in[0].size();
-  auto out = average_of(words, fuzz::piece(data[0]));
-  auto whole = average_of(words, len);
+  std::size_t len = in[0].size(), piece = fuzz::piece(data[0]);
+  auto out = average_of(words, piece);
   FUZZ_CHECK(out.size() == len);
-  for (std::size_t k = 0; k < len; k++) FUZZ_CHECK(fuzz::same(out[k], whole[k]));
+  if (piece < len) {
+    auto whole = average_of(words, len);
+    for (std::size_t k = 0; k < len; k++) FUZZ_CHECK(fuzz::same(out[k], whole[k]));
+  }
   for (std::size_t k = 0; k < len; k += k < 2 ? 1 : 2) {
     float sum = 0.0f;
     bool nan = false;

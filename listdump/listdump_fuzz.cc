@@ -30,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(name && *name == list);
 
   auto v = fuzz::values(bytes);
-  std::string out;
-  listdump::list(*name, v, [&](std::string_view text) { out += text; });
   std::size_t m = v.size() / 2, lines = (m + 1) / 2;
+  std::string out;
+  out.reserve(list.size() + 4 + lines * 50);
+  listdump::list(*name, v, [&](std::string_view text) { out += text; });
   if (lines == 0) {
     FUZZ_CHECK(out.empty());
     return 0;
