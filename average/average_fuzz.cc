@@ -1,15 +1,15 @@
-// Fuzz: average's fold on one to four frames of one length cut from the
-// input (its first byte picks the pieces, its second how many frames). Cut
-// or whole, the same bits come out, as many values as a frame holds: DC and
-// Nyquist are the means in input order; a bin with a NaN in any input is
-// NaN in both slots, and any other bin of finite mean magnitude m has both
-// slots within [-m, m].
+// Fuzz: average's rule, folded and finished a piece at a time as the first
+// byte of the input picks, on one to four frames of one length cut from the
+// rest (its second byte says how many). Cut or whole, the same bits come
+// out, as many values as a frame holds: DC and Nyquist are the means in
+// input order; a bin with a NaN in any input is NaN in both slots, and any
+// other bin of finite mean magnitude m has both slots within [-m, m].
 #include <cmath>
 
 #include "average.h"
 #include "fuzz.h"
 
-// The inputs folded `piece` values at a time, then finished.
+// The inputs folded `piece` values at a time, then finished so.
 static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t>>& in, std::size_t piece) {
   std::size_t len = in[0].size();
   std::vector<float> sums(len + len % 2);  // a lone last bin has two sums
@@ -18,7 +18,9 @@ static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t
       frame::fold(average::rule, first, std::span(w).subspan(first, count),
                   std::span(sums).subspan(first, count + count % 2));
     });
-  frame::finish(average::rule, int(in.size()), len, sums);
+  fuzz::pieces(sums.size(), piece, [&](std::size_t first, std::size_t count) {
+    frame::finish(average::rule, int(in.size()), first, std::span(sums).subspan(first, count));
+  });
   sums.resize(len);
   return sums;
 }
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto out = average_of(words, piece);
   FUZZ_CHECK(out.size() == len);
   if (piece < len) {
-    auto whole = average_of(words, len);
+    auto whole = average_of(words, len + 1);  // one piece
     for (std::size_t k = 0; k < len; k++) FUZZ_CHECK(fuzz::same(out[k], whole[k]));
   }
   for (std::size_t k = 0; k < len; k += k < 2 ? 1 : 2) {
