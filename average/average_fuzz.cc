@@ -1,13 +1,17 @@
 // Fuzz: average's rule, folded and finished a piece at a time as the first
 // byte of the input picks, on one to four frames of one length cut from the
-// rest (its second byte says how many). Cut or whole, the same bits come
-// out, as many values as a frame holds: DC and Nyquist are the means in
-// input order; a bin with a NaN in any input is NaN in both slots, and any
-// other bin of finite mean magnitude m has both slots within [-m, m].
+// rest (its second byte says how many), gives as many values as a frame
+// holds: DC and Nyquist are the means in input order; a bin is its mean
+// magnitude m at the angle of its summed phases, stepped into [-PI, PI] by
+// PI, a NaN in both slots when any input has one there, and else, with a
+// finite m, within [-m, m] in both.
 #include <cmath>
 
 #include "average.h"
 #include "fuzz.h"
+
+// The float nearest pi.
+static const float PI = static_cast<float>(std::atan(1.0) * 4.0);
 
 // The inputs folded `piece` values at a time, then finished so.
 static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t>>& in, std::size_t piece) {
@@ -35,31 +39,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.push_back(fuzz::values(bytes));
     words.push_back(fuzz::words(bytes));
   }
-  std::size_t len = in[0].size(), piece = fuzz::piece(data[0]);
-  auto out = average_of(words, piece);
+  std::size_t len = in[0].size();
+  auto out = average_of(words, fuzz::piece(data[0]));
   FUZZ_CHECK(out.size() == len);
-  if (piece < len) {
-    auto whole = average_of(words, len + 1);  // one piece
-    for (std::size_t k = 0; k < len; k++) FUZZ_CHECK(fuzz::same(out[k], whole[k]));
-  }
-  for (std::size_t k = 0; k < len; k += k < 2 ? 1 : 2) {
+
+  for (std::size_t k = 0; k < 2 && k < len; k++) {
     float sum = 0.0f;
+    for (auto& v : in) sum += v[k];
+    FUZZ_CHECK(fuzz::same(out[k], sum / float(n)));
+  }
+  for (std::size_t k = 2; k < len; k += 2) {
+    float mag = 0.0f, phase = 0.0f;
     bool nan = false;
     for (auto& v : in) {
-      float re = v[k], im = k >= 2 && k + 1 < len ? v[k + 1] : 0.0f;
-      sum += k < 2 ? re : frame::bin_magnitude(re, im);
+      float re = v[k], im = k + 1 < len ? v[k + 1] : 0.0f;
+      mag += frame::bin_magnitude(re, im);
+      phase += static_cast<float>(std::atan2(double(im), double(re)));
       nan |= std::isnan(re) || std::isnan(im);
     }
-    float m = sum / float(n);
-    if (k < 2) {
-      FUZZ_CHECK(fuzz::same(out[k], m));
-      continue;
-    }
+    float m = mag / float(n);
+    while (PI < phase) phase -= PI;
+    while (phase < -PI) phase += PI;
+    float want[2] = {static_cast<float>(std::cos(double(phase)) * double(m)),
+                     static_cast<float>(std::sin(double(phase)) * double(m))};
     for (std::size_t j = k; j < k + 2 && j < len; j++) {
-      if (nan)
-        FUZZ_CHECK(std::isnan(out[j]));
-      else if (std::isfinite(m))
-        FUZZ_CHECK(std::fabs(out[j]) <= m);
+      FUZZ_CHECK(fuzz::same(out[j], want[j - k]));
+      FUZZ_CHECK(nan ? std::isnan(out[j]) : !std::isfinite(m) || std::fabs(out[j]) <= m);
     }
   }
   return 0;

@@ -7,8 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "byteorder.h"
 #include "frame.h"
@@ -21,21 +21,22 @@ static bool holds(const frame::Frame& f, const std::vector<float>& want) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static int file = memfd_create("frame_fuzz", MFD_CLOEXEC);
-  static std::string path = "/proc/self/fd/" + std::to_string(file);
   FUZZ_CHECK(file >= 0);
   auto want = fuzz::values({reinterpret_cast<const char*>(data), size});
 
   FUZZ_CHECK(ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == ssize_t(size));
-  auto f = frame::read_frame(path.c_str());
+  FUZZ_CHECK(lseek(file, 0, SEEK_SET) == 0);
+  auto f = frame::read_frame_fd(file);
   FUZZ_CHECK(f && holds(*f, want));
 
   // Every piece is written before reading starts, so the pipe must hold
   // them all: a packet takes a page of it, whatever its size. Each read
   // asks for at least the rest of an input this small (loading starts with
-  // a larger buffer), so none cuts a packet short.
+  // a larger buffer), so none cuts a packet short. More than a few pieces
+  // would only repeat the short reads a few give.
   int p[2];
   FUZZ_CHECK(pipe2(p, O_DIRECT | O_NONBLOCK | O_CLOEXEC) == 0);
-  std::size_t packets = std::size_t(fcntl(p[1], F_GETPIPE_SZ)) / 4096;
+  std::size_t packets = std::min<std::size_t>(4, std::size_t(fcntl(p[1], F_GETPIPE_SZ)) / 4096);
   std::size_t piece = std::max<std::size_t>(size ? 1 + data[0] : 1, (size + packets - 1) / packets);
   for (std::size_t i = 0; i < size; i += piece)
     FUZZ_CHECK(frame::write_all(p[1], data + i, std::min(piece, size - i)));

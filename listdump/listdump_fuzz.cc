@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto v = fuzz::values(bytes);
   std::size_t m = v.size() / 2, lines = (m + 1) / 2;
-  std::string out;
-  out.reserve(list.size() + 4 + lines * 50);
-  listdump::list(*name, v, [&](std::string_view text) { out += text; });
+  std::vector<char> text;
+  listdump::list(*name, v, [&](std::string_view t) { text.insert(text.end(), t.begin(), t.end()); });
+  std::string_view out(text.data(), text.size());
   if (lines == 0) {
     FUZZ_CHECK(out.empty());
     return 0;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(out.starts_with(list + " = {"));
   FUZZ_CHECK(std::size_t(std::count(out.begin(), out.end(), '\n')) ==
              lines + std::size_t(std::count(list.begin(), list.end(), '\n')));
-  const char* s = out.c_str() + list.size() + 4;
+  const char* s = out.data() + list.size() + 4;
   for (std::size_t j = 0; j < lines; j++) {
     double x = v[2 * j];
     char want[64];
@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::strncmp(end, closes ? "}\n " : ", \n", 3) == 0);
     s = end + 3;
   }
-  FUZZ_CHECK(s == out.c_str() + out.size());
+  FUZZ_CHECK(s == out.data() + out.size());
   return 0;
 }

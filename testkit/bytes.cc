@@ -1,7 +1,5 @@
 #include "bytes.h"
 
-#include <algorithm>
-
 namespace harness {
 
 std::string be_bits(const std::vector<std::uint32_t>& bits) {
@@ -17,18 +15,24 @@ std::string be(const std::vector<float>& values) {
   return be_bits(b);
 }
 
+namespace {
+
+std::uint32_t word(std::string_view bytes, std::size_t i) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data()) + 4 * i;
+  return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> bits_of(std::string_view bytes) {
   std::vector<std::uint32_t> v(bytes.size() / 4);
-  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  for (std::size_t i = 0; i < v.size(); i++, b += 4)
-    v[i] = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+  for (std::size_t i = 0; i < v.size(); i++) v[i] = word(bytes, i);
   return v;
 }
 
 std::vector<float> values(std::string_view bytes) {
-  auto b = bits_of(bytes);
-  std::vector<float> v(b.size());
-  std::transform(b.begin(), b.end(), v.begin(), [](std::uint32_t w) { return std::bit_cast<float>(w); });
+  std::vector<float> v(bytes.size() / 4);
+  for (std::size_t i = 0; i < v.size(); i++) v[i] = std::bit_cast<float>(word(bytes, i));
   return v;
 }
 
