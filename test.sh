@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds the suite and runs every test: once on
 # the optimised build, once on a build with ASan and UBSan; then runs each
-# fuzz target for FUZZ_SECONDS (default 60).
+# fuzz target for FUZZ_SECONDS (default 10; CI asks for 60).
 set -eu
 cd "$(dirname "$0")"
 scripts/need
@@ -13,4 +13,4 @@ cmake --build build-san -j"$(nproc)"
 ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:exitcode=86 \
   ctest --test-dir build-san --output-on-failure
 
-scripts/fuzz "${FUZZ_SECONDS:-60}"
+scripts/fuzz "${FUZZ_SECONDS:-10}"

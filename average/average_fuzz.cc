@@ -1,54 +1,70 @@
-// Fuzz: average, run in-process on one to four frames of one length cut from
-// the input. It prints their number and writes a frame of that length: DC
-// and Nyquist are the means in input order; a bin with a NaN in any input is
-// NaN in both slots, and any other bin of finite mean magnitude m has both
-// slots within [-m, m].
-#include "frame.h"
+// Fuzz: average's rule, folded and finished a piece at a time as the first
+// byte of the input picks, on one to four frames of one length cut from the
+// rest (its second byte says how many), gives as many values as a frame
+// holds: DC and Nyquist are the means in input order; a bin is its mean
+// magnitude m at the angle of its summed phases, stepped into [-PI, PI] by
+// PI, a NaN in both slots when any input has one there, and else, with a
+// finite m, within [-m, m] in both.
+#include <cmath>
+
+#include "average.h"
 #include "fuzz.h"
 
-#define main average_main
-#include "average.cc"
-#undef main
+// The float nearest pi.
+static const float PI = static_cast<float>(std::atan(1.0) * 4.0);
+
+// The inputs folded `piece` values at a time, then finished so.
+static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t>>& in, std::size_t piece) {
+  std::size_t len = in[0].size();
+  std::vector<float> sums(len + len % 2);  // a lone last bin has two sums
+  for (auto& w : in)
+    fuzz::pieces(len, piece, [&](std::size_t first, std::size_t count) {
+      frame::fold(average::rule, first, std::span(w).subspan(first, count),
+                  std::span(sums).subspan(first, count + count % 2));
+    });
+  fuzz::pieces(sums.size(), piece, [&](std::size_t first, std::size_t count) {
+    frame::finish(average::rule, int(in.size()), first, std::span(sums).subspan(first, count));
+  });
+  sums.resize(len);
+  return sums;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  std::size_t n = 1 + data[0] % 4, part = (size - 1) / n;
-  std::vector<std::string> args{"average"};
+  if (size < 2) return 0;
+  std::size_t n = 1 + data[1] % 4, part = (size - 2) / n;
   std::vector<std::vector<float>> in;
+  std::vector<std::vector<std::uint32_t>> words;
   for (std::size_t i = 0; i < n; i++) {
-    std::string_view bytes(reinterpret_cast<const char*>(data) + 1 + i * part, part);
-    args.push_back(fuzz::path("in" + std::to_string(i) + ".fft"));
-    fuzz::put(args.back(), bytes);
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 2 + i * part, part);
     in.push_back(fuzz::values(bytes));
+    words.push_back(fuzz::words(bytes));
   }
-  std::string out_path = fuzz::path("out.fft");
-  args.push_back(out_path);
-  std::remove(out_path.c_str());
-  auto r = fuzz::call(average_main, args);
-  FUZZ_CHECK(r.status == 0 && r.out == std::to_string(n) + "\n");
-
   std::size_t len = in[0].size();
-  std::string written = fuzz::get(out_path);
-  FUZZ_CHECK(written.size() == 4 * len);
-  auto out = fuzz::values(written);
-  for (std::size_t k = 0; k < len; k += k < 2 ? 1 : 2) {
+  auto out = average_of(words, fuzz::piece(data[0]));
+  FUZZ_CHECK(out.size() == len);
+
+  for (std::size_t k = 0; k < 2 && k < len; k++) {
     float sum = 0.0f;
+    for (auto& v : in) sum += v[k];
+    FUZZ_CHECK(fuzz::same(out[k], sum / float(n)));
+  }
+  for (std::size_t k = 2; k < len; k += 2) {
+    float mag = 0.0f, phase = 0.0f;
     bool nan = false;
     for (auto& v : in) {
-      float re = v[k], im = k >= 2 && k + 1 < len ? v[k + 1] : 0.0f;
-      sum += k < 2 ? re : frame::bin_magnitude(re, im);
+      float re = v[k], im = k + 1 < len ? v[k + 1] : 0.0f;
+      mag += frame::bin_magnitude(re, im);
+      phase += static_cast<float>(std::atan2(double(im), double(re)));
       nan |= std::isnan(re) || std::isnan(im);
     }
-    float m = sum / float(n);
-    if (k < 2) {
-      FUZZ_CHECK(fuzz::same(out[k], m));
-      continue;
-    }
+    float m = mag / float(n);
+    while (PI < phase) phase -= PI;
+    while (phase < -PI) phase += PI;
+    float want[2] = {static_cast<float>(std::cos(double(phase)) * double(m)),
+                     static_cast<float>(std::sin(double(phase)) * double(m))};
     for (std::size_t j = k; j < k + 2 && j < len; j++) {
-      if (nan)
-        FUZZ_CHECK(std::isnan(out[j]));
-      else if (std::isfinite(m))
-        FUZZ_CHECK(std::fabs(out[j]) <= m);
+      FUZZ_CHECK(fuzz::same(out[j], want[j - k]));
+      FUZZ_CHECK(nan ? std::isnan(out[j]) : !std::isfinite(m) || std::fabs(out[j]) <= m);
     }
   }
   return 0;

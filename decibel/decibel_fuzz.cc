@@ -1,30 +1,30 @@
-// Fuzz: decibel, run in-process on any frame, gives the levels of |DC|,
-// |Nyquist| and of each bin's magnitude then +0.0 (a lone last value is a
-// bin of its own), as many values as the input holds.
-#include "frame.h"
+// Fuzz: decibel's rule on any frame, cut into pieces as its first byte
+// picks, gives the levels of |DC|, |Nyquist| and of each bin's magnitude
+// then +0.0 (a lone last value is a bin of its own), as many values as the
+// input holds.
+#include <cmath>
+
+#include "decibel.h"
 #include "fuzz.h"
 
-#define main decibel_main
-#include "decibel.cc"
-#undef main
+// 20 log10 in double precision, through a factor held in single precision.
+static float level(float amplitude) {
+  const float factor = static_cast<float>(20.0 / std::log(10.0));
+  return static_cast<float>(std::log(double(amplitude)) * double(factor));
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::string in_path = fuzz::path("in.fft"), out_path = fuzz::path("out.fft");
-  fuzz::put(in_path, bytes);
-  std::remove(out_path.c_str());
-  auto r = fuzz::call(decibel_main, {"decibel", in_path, out_path});
-  FUZZ_CHECK(r.status == 0 && r.out.empty());
-  std::string link = fuzz::linked_output();
-  FUZZ_CHECK(fuzz::call(decibel_main, {"decibel", in_path, link}).status == 0);
-  FUZZ_CHECK(fuzz::get(link) == fuzz::get(out_path));
-
+  if (size == 0) return 0;
+  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto in = fuzz::values(bytes);
-  std::string written = fuzz::get(out_path);
-  FUZZ_CHECK(written.size() == 4 * in.size());
-  auto out = fuzz::values(written);
+  auto w = fuzz::words(bytes);
+  fuzz::pieces(w.size(), fuzz::piece(data[0]), [&](std::size_t first, std::size_t count) {
+    frame::apply(decibel::rule, first, std::span(w).subspan(first, count));
+  });
+
+  auto out = fuzz::values(w);
   for (std::size_t k = 0, n = in.size(); k < n; k++) {
-    float want = k < 2 ? level(std::fabs(double(in[k])))
+    float want = k < 2 ? level(std::fabs(in[k]))
                  : k % 2 ? 0.0f
                          : level(frame::bin_magnitude(in[k], k + 1 < n ? in[k + 1] : 0.0f));
     FUZZ_CHECK(fuzz::same(out[k], want));

@@ -1,11 +1,16 @@
 // Fuzz: any bytes load as floor(bytes / 4) values holding the bits of their
-// big-endian words, from a file and through a pipe read in one pass alike;
-// written back, they are the same bytes less the trailing ones.
+// big-endian words, from a file and through a pipe read in pieces alike;
+// turned back into the file's byte order, they are the same bytes less the
+// trailing ones. The file is in memory; the pipe is in packet mode, so each
+// read takes one piece, of a size the input picks.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
-#include <thread>
 
+#include "byteorder.h"
 #include "frame.h"
 #include "fuzz.h"
 
@@ -15,32 +20,32 @@ static bool holds(const frame::Frame& f, const std::vector<float>& want) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  auto want = fuzz::values(bytes);
-  std::string in = fuzz::path("in.fft"), out = fuzz::path("out.fft");
-  fuzz::put(in, bytes);
+  static int file = memfd_create("frame_fuzz", MFD_CLOEXEC);
+  FUZZ_CHECK(file >= 0);
+  auto want = fuzz::values({reinterpret_cast<const char*>(data), size});
 
-  auto f = frame::read_frame(in.c_str());
+  FUZZ_CHECK(ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == ssize_t(size));
+  FUZZ_CHECK(lseek(file, 0, SEEK_SET) == 0);
+  auto f = frame::read_frame_fd(file);
   FUZZ_CHECK(f && holds(*f, want));
 
-  // Written in pieces of a size the input picks, so values arrive split
-  // across reads.
+  // Every piece is written before reading starts, so the pipe must hold
+  // them all: a packet takes a page of it, whatever its size. Each read
+  // asks for at least the rest of an input this small (loading starts with
+  // a larger buffer), so none cuts a packet short. More than a few pieces
+  // would only repeat the short reads a few give.
   int p[2];
-  FUZZ_CHECK(pipe(p) == 0);
-  std::size_t piece = size ? 1 + data[0] : 1;
-  std::thread writer([&] {
-    for (std::size_t i = 0; i < size; i += piece)
-      FUZZ_CHECK(frame::write_all(p[1], data + i, std::min(piece, size - i)));
-    close(p[1]);
-  });
+  FUZZ_CHECK(pipe2(p, O_DIRECT | O_NONBLOCK | O_CLOEXEC) == 0);
+  std::size_t packets = std::min<std::size_t>(4, std::size_t(fcntl(p[1], F_GETPIPE_SZ)) / 4096);
+  std::size_t piece = std::max<std::size_t>(size ? 1 + data[0] : 1, (size + packets - 1) / packets);
+  for (std::size_t i = 0; i < size; i += piece)
+    FUZZ_CHECK(frame::write_all(p[1], data + i, std::min(piece, size - i)));
+  close(p[1]);
   auto g = frame::read_frame_fd(p[0]);
-  writer.join();
   close(p[0]);
   FUZZ_CHECK(g && holds(*g, want));
 
-  frame::Output file_out(out.c_str());
-  frame::write_frame(std::move(*f), file_out);
-  file_out.close();
-  FUZZ_CHECK(fuzz::get(out) == bytes.substr(0, size / 4 * 4));
+  frame::swap_values(f->values());
+  FUZZ_CHECK(size < 4 || std::memcmp(f->data(), data, size / 4 * 4) == 0);
   return 0;
 }

@@ -1,45 +1,30 @@
 #include "frame.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include "harness.h"
 
 using namespace frame;
 
 namespace {
 
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+using harness::bits;
 
-class FrameIo : public ::testing::Test {
+class FrameIo : public harness::TempDir {
  protected:
-  void SetUp() override {
-    char t[] = "/tmp/frame_test.XXXXXX";
-    dir_ = mkdtemp(t);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string put(const std::string& bytes) {
-    std::string path = dir_ + "/in.fft";
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    harness::write_file(p("in.fft"), bytes);
+    return p("in.fft");
   }
-  std::string slurp(const std::string& path) {
-    std::ostringstream s;
-    s << std::ifstream(path, std::ios::binary).rdbuf();
-    return s.str();
-  }
-  std::string dir_;
 };
 
 TEST_F(FrameIo, LoadsBigEndianOnAnyHostAndWritesTheSameBytes) {
@@ -49,9 +34,9 @@ TEST_F(FrameIo, LoadsBigEndianOnAnyHostAndWritesTheSameBytes) {
   ASSERT_EQ(f->size(), 2);
   EXPECT_EQ((*f)[0], 1.0f);
   EXPECT_EQ((*f)[1], -2.0f);
-  std::string out = dir_ + "/out.fft";
+  std::string out = p("out.fft");
   write_frame(std::move(*f), out.c_str());
-  EXPECT_EQ(slurp(out), bytes);
+  EXPECT_EQ(harness::read_file(out), bytes);
 }
 
 TEST_F(FrameIo, LengthCountsCompleteValuesOnly) {
@@ -68,9 +53,9 @@ TEST_F(FrameIo, EveryBitPatternSurvivesARoundTrip) {
     for (int sh = 24; sh >= 0; sh -= 8) bytes.push_back(char(b >> sh));
   auto f = read_frame(put(bytes + "xy").c_str());
   ASSERT_TRUE(f);
-  std::string out = dir_ + "/out.fft";
+  std::string out = p("out.fft");
   write_frame(std::move(*f), out.c_str());
-  EXPECT_EQ(slurp(out), bytes);
+  EXPECT_EQ(harness::read_file(out), bytes);
 }
 
 TEST_F(FrameIo, APipeGivesWhatTheSameBytesGiveFromAFile) {
@@ -95,12 +80,12 @@ TEST_F(FrameIo, APipeGivesWhatTheSameBytesGiveFromAFile) {
 }
 
 TEST_F(FrameIo, MissingOrUnreadableInputsAreNotFrames) {
-  EXPECT_FALSE(read_frame((dir_ + "/missing.fft").c_str()));
+  EXPECT_FALSE(read_frame(p("missing.fft").c_str()));
   EXPECT_FALSE(read_frame(dir_.c_str()));  // opens, but reading fails
 }
 
 TEST_F(FrameIo, AFailedWriteRemovesTheOutputAndFails) {
-  std::string out = dir_ + "/out.fft";
+  std::string out = p("out.fft");
   EXPECT_EXIT(
       {
         rlimit one_block;
@@ -110,7 +95,7 @@ TEST_F(FrameIo, AFailedWriteRemovesTheOutputAndFails) {
         write_frame(Frame(4096), out.c_str());
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_FALSE(harness::exists(out));
 }
 
 TEST(BinMagnitude, SinglePrecisionSquaresThenADoubleRoot) {

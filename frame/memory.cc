@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "fail.h"
@@ -47,7 +48,7 @@ std::size_t mem_fit(void*&, std::size_t capacity, std::size_t) { return capacity
 void* mem_alloc(std::size_t bytes) { return std::calloc(bytes, 1); }
 void* mem_grow(void* p, std::size_t old, std::size_t bytes) {
   auto* q = static_cast<char*>(std::realloc(p, bytes));
-  if (q && bytes > old) std::fill(q + old, q + bytes, 0);
+  if (q && bytes > old) std::memset(q + old, 0, bytes - old);
   return q;
 }
 void mem_free(void* p, std::size_t) { std::free(p); }

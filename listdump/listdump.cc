@@ -3,6 +3,7 @@
 // ", \n".
 #include "listdump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -14,7 +15,7 @@ namespace {
 // fraction of its cost over millions of lines.
 void put_value(std::string& out, float v, const char* tail) {
   char s[64];  // the widest float, -FLT_MAX, takes 47
-  out.append(s, std::to_chars(s, s + sizeof s, double(v), std::chars_format::fixed, 6).ptr);
+  out.append(s, std::size_t(std::to_chars(s, s + sizeof s, double(v), std::chars_format::fixed, 6).ptr - s));
   out += tail;
 }
 
@@ -30,7 +31,9 @@ void list(std::string_view name, std::span<const float> values,
           const std::function<void(std::string_view)>& put) {
   const std::size_t m = values.size() / 2;
   std::string out;
-  out.reserve((1 << 20) + name.size() + 64);
+  // A MiB of text at a time, or the whole list when shorter: a value takes
+  // at most 50 characters with its tail.
+  out.reserve(std::min<std::size_t>(1 << 20, (m + 1) / 2 * 50) + name.size() + 64);
   for (std::size_t i = 0; i < m; i += 2) {
     if (i == 0) {
       out += name;

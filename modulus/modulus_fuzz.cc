@@ -1,28 +1,21 @@
-// Fuzz: modulus, run in-process on any frame, gives |DC|, |Nyquist| and for
-// each bin its magnitude then +0.0 (a lone last value is a bin of its own),
-// as many values as the input holds.
-#include "frame.h"
-#include "fuzz.h"
+// Fuzz: modulus's rule on any frame, cut into pieces as its first byte
+// picks, gives |DC|, |Nyquist| and for each bin its magnitude then +0.0 (a
+// lone last value is a bin of its own), as many values as the input holds.
+#include <cmath>
 
-#define main modulus_main
-#include "modulus.cc"
-#undef main
+#include "fuzz.h"
+#include "modulus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::string in_path = fuzz::path("in.fft"), out_path = fuzz::path("out.fft");
-  fuzz::put(in_path, bytes);
-  std::remove(out_path.c_str());
-  auto r = fuzz::call(modulus_main, {"modulus", in_path, out_path});
-  FUZZ_CHECK(r.status == 0 && r.out.empty());
-  std::string link = fuzz::linked_output();
-  FUZZ_CHECK(fuzz::call(modulus_main, {"modulus", in_path, link}).status == 0);
-  FUZZ_CHECK(fuzz::get(link) == fuzz::get(out_path));
-
+  if (size == 0) return 0;
+  std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   auto in = fuzz::values(bytes);
-  std::string written = fuzz::get(out_path);
-  FUZZ_CHECK(written.size() == 4 * in.size());
-  auto out = fuzz::values(written);
+  auto w = fuzz::words(bytes);
+  fuzz::pieces(w.size(), fuzz::piece(data[0]), [&](std::size_t first, std::size_t count) {
+    frame::apply(modulus::rule, first, std::span(w).subspan(first, count));
+  });
+
+  auto out = fuzz::values(w);
   for (std::size_t k = 0, n = in.size(); k < n; k++) {
     float want = k < 2 ? std::fabs(in[k])
                  : k % 2 ? 0.0f

@@ -1,17 +1,13 @@
-#include "harness.h"
+#include "run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -88,54 +84,5 @@ Result run(const std::string& program, const std::vector<std::string>& args, con
 Result sh(const std::string& script, const std::string& input) {
   return run("/bin/sh", {"-c", "PATH=\"" BIN_DIR ":$PATH\"; " + script}, input);
 }
-
-std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
-std::string be_bits(const std::vector<std::uint32_t>& bits) {
-  std::string s;
-  for (auto b : bits)
-    for (int sh = 24; sh >= 0; sh -= 8) s.push_back(char((b >> sh) & 0xff));
-  return s;
-}
-
-std::string be(const std::vector<float>& values) {
-  std::vector<std::uint32_t> b;
-  for (float v : values) b.push_back(bits(v));
-  return be_bits(b);
-}
-
-std::vector<std::uint32_t> bits_of(const std::string& bytes) {
-  std::vector<std::uint32_t> v;
-  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    std::uint32_t b = 0;
-    for (std::size_t j = 0; j < 4; j++) b = b << 8 | std::uint8_t(bytes[i + j]);
-    v.push_back(b);
-  }
-  return v;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f << bytes;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-void TempDir::SetUp() {
-  char tmpl[] = "/tmp/frametest.XXXXXX";
-  dir_ = mkdtemp(tmpl);
-}
-
-void TempDir::TearDown() { std::filesystem::remove_all(dir_); }
 
 }  // namespace harness

@@ -1,0 +1,18 @@
+#include "tempdir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace harness {
+
+void TempDir::SetUp() {
+  char tmpl[] = "/tmp/frametest.XXXXXX";
+  if (!mkdtemp(tmpl)) std::abort();
+  dir_ = tmpl;
+}
+
+void TempDir::TearDown() { std::filesystem::remove_all(dir_); }
+
+}  // namespace harness
