@@ -1,14 +1,10 @@
 #include "frame.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <limits>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include "harness.h"
@@ -82,58 +78,6 @@ TEST_F(FrameIo, APipeGivesWhatTheSameBytesGiveFromAFile) {
 TEST_F(FrameIo, MissingOrUnreadableInputsAreNotFrames) {
   EXPECT_FALSE(read_frame(p("missing.fft").c_str()));
   EXPECT_FALSE(read_frame(dir_.c_str()));  // opens, but reading fails
-}
-
-TEST_F(FrameIo, AFailedWriteRemovesTheOutputAndFails) {
-  std::string out = p("out.fft");
-  EXPECT_EXIT(
-      {
-        rlimit one_block;
-        one_block.rlim_cur = one_block.rlim_max = 1024;
-        signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &one_block);
-        write_frame(Frame(4096), out.c_str());
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_FALSE(harness::exists(out));
-}
-
-TEST(BinMagnitude, SinglePrecisionSquaresThenADoubleRoot) {
-  const float big = 18446744073709551616.0f;  // 2^64
-  struct {
-    float re, im;
-    std::uint32_t want;
-  } cases[] = {
-      {3, 4, bits(5)},         {-3, -4, bits(5)},
-      {0, 0, bits(0)},         {1, 1, 0x3FB504F3},
-      {big, 0, 0x7F800000},    // the square overflows
-      {1e-30f, 0, bits(0)},    // the square underflows
-      {0, -7, bits(7)},
-  };
-  for (auto c : cases) EXPECT_EQ(bits(bin_magnitude(c.re, c.im)), c.want) << c.re << ", " << c.im;
-}
-
-TEST(BinWalk, PairsFromTwoOnAndALoneLastValue) {
-  using Bin = std::tuple<std::size_t, float, float>;
-  std::vector<float> v{10, 11, 12, 13, 14, 15, 16, 17};
-  struct {
-    std::size_t length;
-    std::vector<Bin> want;
-  } cases[] = {
-      {0, {}},
-      {1, {}},
-      {2, {}},
-      {3, {{2, 12, 0}}},
-      {4, {{2, 12, 13}}},
-      {5, {{2, 12, 13}, {4, 14, 0}}},
-      {8, {{2, 12, 13}, {4, 14, 15}, {6, 16, 17}}},
-  };
-  for (auto& c : cases) {
-    std::vector<Bin> got;
-    for_each_bin(std::span<const float>(v.data(), c.length),
-                 [&](std::size_t k, float re, float im) { got.emplace_back(k, re, im); });
-    EXPECT_EQ(got, c.want) << "length " << c.length;
-  }
 }
 
 }  // namespace

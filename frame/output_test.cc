@@ -1,0 +1,151 @@
+#include "output.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "harness.h"
+#include "stream.h"
+
+using namespace frame;
+using harness::exists;
+using harness::read_file;
+using harness::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Outputs : public harness::TempDir {
+ protected:
+  // Every entry of the directory: a file's bytes, mode and inode, or a
+  // link's target.
+  std::map<std::string, std::string> listing() {
+    std::map<std::string, std::string> l;
+    for (auto& e : fs::directory_iterator(dir_)) {
+      struct stat st;
+      lstat(e.path().c_str(), &st);
+      l[e.path().filename()] = S_ISLNK(st.st_mode) ? "-> " + fs::read_symlink(e.path()).string()
+                                                   : read_file(e.path()) + " " + std::to_string(st.st_mode & 07777) +
+                                                         " " + std::to_string(st.st_ino);
+    }
+    return l;
+  }
+  // Writes `bytes` to an output opened on `name`; the commit's result.
+  bool put(const std::string& name, const std::string& bytes) {
+    auto out = Output::open(p(name).c_str());
+    return out && out->write(bytes.data(), bytes.size()) && out->commit();
+  }
+  // Runs f with writes limited to 1 KiB, as a full disk would.
+  template <class F>
+  void limited(F f) {
+    rlimit old, one;
+    getrlimit(RLIMIT_FSIZE, &old);
+    one = old;
+    one.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &one);
+    f();
+    setrlimit(RLIMIT_FSIZE, &old);
+  }
+  const std::string big = std::string(4096, 'b');
+};
+
+TEST_F(Outputs, AResultReplacesTheFileALinkNamesAndTheLinkStays) {
+  write_file(p("tgt"), "old");
+  ASSERT_EQ(symlink("tgt", p("lnk").c_str()), 0);
+  ASSERT_EQ(symlink("new", p("dangling").c_str()), 0);
+  ASSERT_TRUE(put("lnk", "result"));
+  ASSERT_TRUE(put("dangling", "made"));
+  auto l = listing();
+  EXPECT_EQ(l["lnk"], "-> tgt");
+  EXPECT_EQ(l["dangling"], "-> new");
+  EXPECT_EQ(read_file(p("tgt")), "result");
+  EXPECT_EQ(read_file(p("new")), "made");
+  EXPECT_EQ(l.size(), 4u);  // nothing else beside them
+}
+
+TEST_F(Outputs, AReplacementKeepsModeAndSpecialBits) {
+  write_file(p("f"), "old");
+  ASSERT_EQ(chmod(p("f").c_str(), 06741), 0);
+  struct stat before, after;
+  stat(p("f").c_str(), &before);
+  ASSERT_TRUE(put("f", "new"));
+  stat(p("f").c_str(), &after);
+  EXPECT_EQ(read_file(p("f")), "new");
+  EXPECT_EQ(after.st_mode & 07777, 06741u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file took its place
+}
+
+TEST_F(Outputs, AFailedWriteLeavesWhatWasThere) {
+  write_file(p("f"), "old");
+  write_file(p("two"), "two names");
+  ASSERT_EQ(link(p("two").c_str(), p("other").c_str()), 0);
+  auto before = listing();
+  limited([&] {
+    EXPECT_FALSE(put("f", big));    // replaced: left as it was
+    EXPECT_FALSE(put("new", big));  // never there: not made
+    EXPECT_FALSE(put("two", big));  // in place: left empty, both names kept
+  });
+  auto after = listing();
+  EXPECT_EQ(after["f"], before["f"]);
+  EXPECT_EQ(read_file(p("two")), "");
+  EXPECT_EQ(read_file(p("other")), "");
+  EXPECT_EQ(after.size(), 3u);
+}
+
+TEST_F(Outputs, AnUnfinishedOutputLeavesNothing) {
+  write_file(p("f"), "old");
+  auto before = listing();
+  {
+    auto out = Output::open(p("f").c_str());
+    ASSERT_TRUE(out);
+    out->write(big.data(), big.size());
+  }
+  EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Outputs, AnInputThatCannotBeReplacedIsRefusedUntouched) {
+  write_file(p("in"), "input");
+  ASSERT_EQ(link(p("in").c_str(), p("alias").c_str()), 0);
+  struct stat st;
+  stat(p("in").c_str(), &st);
+  FileId id{st.st_dev, st.st_ino};
+  EXPECT_FALSE(Output::open(p("alias").c_str(), {&id, 1}));
+  EXPECT_EQ(read_file(p("in")), "input");
+  // One it can replace is replaced.
+  write_file(p("single"), "input");
+  stat(p("single").c_str(), &st);
+  FileId single{st.st_dev, st.st_ino};
+  EXPECT_TRUE(Output::open(p("single").c_str(), {&single, 1}));
+}
+
+TEST_F(Outputs, PathsThatNameNoFile) {
+  EXPECT_FALSE(Output::open(""));
+  EXPECT_FALSE(Output::open(p("no/such/dir/f").c_str()));
+  EXPECT_FALSE(Output::open(dir_.c_str()));
+  EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(Outputs, SaveFileGoesOnAfterAFailure) {
+  EXPECT_TRUE(save_file(p("pic.png").c_str(), "png"));
+  EXPECT_EQ(read_file(p("pic.png")), "png");
+  EXPECT_FALSE(save_file(p("no/pic.png").c_str(), "png"));
+  limited([&] { EXPECT_FALSE(save_file(p("pic.png").c_str(), big)); });
+  EXPECT_EQ(read_file(p("pic.png")), "png");
+  EXPECT_EQ(listing().size(), 1u);
+}
+
+TEST_F(Outputs, AFailedWriteOfAFrameFailsTheProgram) {
+  std::string out = p("out.fft");
+  EXPECT_EXIT(limited([&] { write_frame(Frame(4096), out.c_str()); }), ::testing::ExitedWithCode(1),
+              "");
+  EXPECT_FALSE(exists(out));
+}
+
+}  // namespace
