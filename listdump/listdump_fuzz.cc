@@ -1,11 +1,10 @@
 // Fuzz: listdump's name and list for any path and bytes. A path whose
 // first '.' is followed by 'm' lists nothing; any other is named by what
 // comes before its first '.'. With M half the value count, the list has
-// ceil(M / 2) lines, elements 0, 2, 4, ... each as "%f" of the widened
-// value, which reads back as that value; the first line carries the name,
-// and only an even M >= 4 closes the brace.
+// ceil(M / 2) lines, elements 0, 2, 4, ... each exactly as "%f" of the
+// widened value prints it; the first line carries the name, and only an
+// even M >= 4 closes the brace.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -46,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double x = v[2 * j];
     char want[64];
     int w = std::snprintf(want, sizeof want, "%f", x);
-    char* end;
-    double back = std::strtod(s, &end);
-    FUZZ_CHECK(end == s + w && std::strncmp(s, want, std::size_t(w)) == 0);
-    FUZZ_CHECK(std::isnan(x) ? std::isnan(back) : back == x || std::fabs(back - x) <= 1e-6);
+    FUZZ_CHECK(std::size_t(out.data() + out.size() - s) >= std::size_t(w) + 3 &&
+               std::strncmp(s, want, std::size_t(w)) == 0);
+    const char* end = s + w;
     bool closes = j + 1 == lines && m % 2 == 0 && m >= 4;
     FUZZ_CHECK(std::strncmp(end, closes ? "}\n " : ", \n", 3) == 0);
     s = end + 3;
