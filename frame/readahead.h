@@ -23,8 +23,8 @@ class ReadAhead {
   // Bytes a piece: a whole number of bins, and large enough that calls cost
   // little, whatever size a file reports.
   static constexpr std::size_t piece = std::size_t(1) << 19;
-  // Pieces that may be read ahead: enough that neither side waits on the
-  // other often, since waking a thread costs about as much as a piece.
+  // Buffers taking turns: one in use, one being read. Deeper rings were
+  // measured slower, their pieces falling out of the cache before use.
   static constexpr int depth = 2;
 
   struct Pieces {

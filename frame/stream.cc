@@ -51,6 +51,20 @@ bool readable_in_step(const std::vector<Input>& in) {
   return true;
 }
 
+// f(from, to) over [0, n) in two halves of whole bins at once, the far half
+// on another core (here too when no thread can be had).
+template <class F>
+void in_halves(std::size_t n, F f) {
+  std::size_t half = n / 4 * 2;
+  std::jthread far;
+  try {
+    far = std::jthread(f, half, n);
+  } catch (const std::system_error&) {
+    f(half, n);
+  }
+  f(0, half);
+}
+
 void stream(std::vector<Input>& in, Output& out, const char* message, const Step& step) {
   std::vector<Input*> inputs;
   for (auto& i : in) inputs.push_back(&i);
@@ -87,23 +101,16 @@ void whole(std::vector<Input>& in, std::optional<Output>& out, const char* path,
     if (f.size() != frames[0].size()) fail("%s", not_same);
   if (!out) out.emplace(open_output(path, ids));
 
-  std::size_t n = std::size_t(frames[0].size()), half = n / 4 * 2;
+  std::size_t n = std::size_t(frames[0].size());
   auto part = [&](std::size_t from, std::size_t to) {
     std::vector<std::span<std::uint32_t>> pieces;
     for (auto& f : frames) pieces.push_back(f.words().subspan(from, to - from));
     step(from, pieces);
   };
-  if (n >= (std::size_t(1) << 20)) {
-    std::jthread far;
-    try {
-      far = std::jthread(part, half, n);
-    } catch (const std::system_error&) {
-      part(half, n);
-    }
-    part(0, half);
-  } else {
+  if (n >= (std::size_t(1) << 20))
+    in_halves(n, part);
+  else
     part(0, n);
-  }
   out->write(frames[0].data(), n * 4);
 }
 
@@ -175,13 +182,14 @@ Sums::Sums(std::span<char* const> paths, const char* message, const Fold& rule)
   // order. Otherwise, or when one changes while read, one after another.
   std::vector<Input> in;
   std::size_t promised = 0;
-  for (std::size_t i = 0; i < paths.size() && paths.size() <= most_in_pieces; i++) {
+  bool together = paths.size() <= most_in_pieces;
+  for (std::size_t i = 0; together && i < paths.size(); i++) {
     in.push_back(open_input(paths[i], message));
     inputs_.push_back(in.back().id());
     if (i == 0) promised = in[0].size_hint() / 4;
-    if (!in.back().regular() || promised == 0 || in.back().size_hint() / 4 != promised) break;
+    together = in.back().regular() && promised > 0 && in.back().size_hint() / 4 == promised;
   }
-  if (in.size() == paths.size() && in.back().regular() && promised > 0 && in.back().size_hint() / 4 == promised) {
+  if (together) {
     sums_.reserve(even(promised));
     std::vector<Input*> all;
     for (auto& i : in) all.push_back(&i);
@@ -233,16 +241,9 @@ void Sums::write(const char* out_path) {
   sums_.resize(even(length_));
   // In two halves at once, as every bin is finished alone.
   auto all = sums_.values();
-  std::size_t half = all.size() / 4 * 2;
-  {
-    std::jthread far;
-    try {
-      far = std::jthread([&] { finish(rule_, count_, half, all.subspan(half)); });
-    } catch (const std::system_error&) {
-      finish(rule_, count_, half, all.subspan(half));
-    }
-    finish(rule_, count_, 0, all.first(half));
-  }
+  in_halves(all.size(), [&](std::size_t from, std::size_t to) {
+    finish(rule_, count_, from, all.subspan(from, to - from));
+  });
   sums_.resize(length_);
   write_values(out, std::move(sums_));
   commit(out, out_path);
