@@ -142,10 +142,14 @@ struct Row {
   std::string needs = {};          // sh: whether the row can run here
 };
 
-// Rows that need root, to act as another user or to mount.
+// Rows that need root, to mount.
 const std::string root = "[ \"$(id -u)\" = 0 ]";
-// Runs the rest of a command line as that other user.
-const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+// Runs the rest of a command line as another user, with the programs from a
+// copy it can reach (the build may lie where it cannot), in ../bin.
+const std::string as_nobody =
+    "setpriv --reuid=65534 --regid=65534 --clear-groups env PATH=\"$PWD/../bin:$PATH\" ";
+// Rows that act as that user: root, and the copy runs for it.
+const std::string nobody_runs = root + " && { " + as_nobody + "modulus >/dev/null; [ $? = 1 ]; }";
 
 // A writer for the FIFO that sends a file, and one that closes at once;
 // neither outlives the row by more than 10 s, nor holds its output open.
@@ -173,6 +177,11 @@ class BadInput : public TempDir {};
 
 TEST_F(BadInput, Table) {
   ASSERT_EQ((deep + "/in.fft").size(), 600u);
+  if (geteuid() == 0) {
+    chmod(dir_.c_str(), 0755);
+    fs::create_directory(p("bin"));
+    fs::copy_file(std::string(BIN_DIR) + "/modulus", p("bin/modulus"));
+  }
   const std::vector<float> a_magnitudes{1.5f, 2, 5, 0};
   const Row rows[] = {
       // Wrong argument counts.
@@ -253,7 +262,7 @@ TEST_F(BadInput, Table) {
       {"modulus, 250-character name in and out under a file size limit",
        "trap '' XFSZ; ulimit -f 1; modulus " + name250 + " " + name250, cant_write(name250), 1},
       {"modulus, own input in a directory it may not write, under a file size limit",
-       as_nobody + "sh -c 'ulimit -f 1; modulus ro/f.fft ro/f.fft'", cant_open("ro/f.fft"), 1, {}, {}, {}, {}, root},
+       as_nobody + "sh -c 'ulimit -f 1; modulus ro/f.fft ro/f.fft'", cant_open("ro/f.fft"), 1, {}, {}, {}, {}, nobody_runs},
       {"modulus, failed write through a symbolic link", "trap '' XFSZ; ulimit -f 1; modulus big.fft lnk",
        cant_write("lnk"), 1},
       {"modulus, failed write to a file of two names leaves it empty",
@@ -262,10 +271,10 @@ TEST_F(BadInput, Table) {
       {"modulus, through a symbolic link to its input", "modulus a.fft lin", "", 0, "a.fft", a_magnitudes},
       {"modulus, a writable file of root's in a sticky directory",
        as_nobody + "modulus a.fft sticky/other.fft && stat -c %U sticky/other.fft", "root\n", 0,
-       "sticky/other.fft", a_magnitudes, {}, {}, root},
+       "sticky/other.fft", a_magnitudes, {}, {}, nobody_runs},
       {"modulus, a writable file of root's keeps its owner",
        as_nobody + "modulus a.fft shared/other.fft && stat -c %U shared/other.fft", "root\n", 0,
-       "shared/other.fft", a_magnitudes, {}, {}, root},
+       "shared/other.fft", a_magnitudes, {}, {}, nobody_runs},
       {"modulus, a bind-mounted file", "mount --bind bindsrc.fft mnt.fft && { modulus a.fft mnt.fft; s=$?; umount mnt.fft; exit $s; }",
        "", 0, "bindsrc.fft", a_magnitudes, {}, {}, "touch x y && mount --bind x y && umount y"},
       {"modulus, setuid and setgid bits survive", "modulus a.fft su.fft && stat -c %a su.fft", "6755\n", 0,
