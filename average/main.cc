@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "average.h"
 
 using namespace frame;
@@ -7,9 +5,8 @@ using namespace frame;
 int main(int argc, char** argv) {
   if (argc < 3) fail("useage: average infile.fft <infile2.fft ...> outfile.fft\n");
   int num_files = argc - 2;
-  Sums sums({argv + 1, std::size_t(num_files)}, "File Problems!!\n", average::rule);
-  std::printf("%i\n", num_files);
-  flush_stdout();  // a count that cannot be printed fails the run
-  sums.write(argv[argc - 1]);
+  Sums sums({argv + 1, std::size_t(num_files)}, argv[argc - 1], average::rule);
+  say("%i\n", num_files);  // a count that cannot be printed fails the run
+  sums.write();
   return 0;
 }

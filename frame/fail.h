@@ -1,5 +1,6 @@
 // Failing with a message. Every message of the suite goes to standard
-// output; the program then ends with status 1.
+// output, unless standard output carries the output frame: then to
+// standard error. A failed program ends with status 1.
 #pragma once
 
 namespace frame {
@@ -7,8 +8,18 @@ namespace frame {
 [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // The messages every program shares.
+extern const char* const problems;  // an input that cannot be opened or read
+extern const char* const not_same;  // inputs of different lengths
 [[noreturn]] void out_of_memory();
 [[noreturn]] void too_long();
+[[noreturn]] void cant_open_output(const char* path);
+[[noreturn]] void cant_write_output(const char* path);
+
+// From now on messages go to standard error: standard output is the output.
+void messages_to_stderr();
+// Prints a line beside the messages (average's count), failing as below
+// when it cannot be written.
+void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Standard output that cannot be written is a failure too. Its message goes
 // to standard error, since standard output is what failed.

@@ -1,9 +1,11 @@
 #include "output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,187 +13,394 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
+#include <vector>
+
+#include "pending.h"
+
+// Which way an output takes, examined once, before any input is opened:
+//
+//   descriptor  The path names one of our open descriptors (/dev/stdout,
+//               /dev/stderr, /dev/fd/N, /proc/self/fd/N, directly or by a
+//               symbolic link to such a name): written through it as it
+//               stands, at its offset and in its mode, never truncated or
+//               replaced, as cat would.
+//   replace     A path that names nothing yet, or a plain file of one name
+//               that is ours (or we are root), that we may write, and that
+//               is no mount point: a new file is made beside it, unnamed
+//               (named, where the file system has no unnamed files), with
+//               its owner, group, mode and every extended attribute, ACLs
+//               included, and renamed over it once complete.
+//   in_place    A device, FIFO or socket; a file of several names; a mount
+//               point; another user's file; a directory where we may not
+//               make a file; an owner, group or attribute the new file may
+//               not be given; a file reached through a link whose name
+//               /proc cannot tell; a dangling link (the kernel makes its
+//               target): written in place, as cp would, once every input is
+//               read, and emptied if the write fails.
+//   refuse      A path that cannot be examined, a directory, a descriptor
+//               closed or not open for writing, a file we may not write, and
+//               any shortage (descriptors, inodes, space, quota, memory) or
+//               other error met on the way: "Can't open output file", the
+//               file untouched. A shortage is never a reason to write in
+//               place.
+//
+// And whatever its way, an output that is one of the inputs and is not
+// replaced is refused before it is opened.
 
 namespace frame {
 
 namespace {
 
-// What an output not yet in place would leave behind if the program ended
-// now, undone by exit() and by the signals that end a program. An unnamed
-// replacement needs nothing: the kernel drops it, even on SIGKILL.
-struct Unfinished {
-  int dir = -1;
-  char temp[16] = "";           // a named replacement, to remove
-  int in_place = -1;            // a regular file written in place, to empty
-  char created[PATH_MAX] = "";  // ... and remove, when this run made it
-};
-Unfinished unfinished;
+using Way = Output::Way;
 
-// Async-signal-safe: it runs in a signal handler too.
-void undo() {
-  if (unfinished.temp[0]) unlinkat(unfinished.dir, unfinished.temp, 0);
-  if (unfinished.in_place >= 0 && ftruncate(unfinished.in_place, 0) == 0 && unfinished.created[0])
-    unlink(unfinished.created);
-  unfinished.temp[0] = unfinished.created[0] = '\0';
-  unfinished.in_place = -1;
+// The way left when a step toward a replacement fails with `err`: a right
+// we lack, or no name to give the new file, means writing in place;
+// anything else, a shortage above all, means failing.
+Way after(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EINVAL:   // an owner this system cannot name, an attribute it will not take
+    case ENOTSUP:
+    case ENOENT:   // no /proc to name a file by
+      return Way::in_place;
+    default:
+      return Way::refuse;
+  }
 }
 
-void undo_and_die(int sig) {
-  undo();
-  signal(sig, SIG_DFL);
-  raise(sig);
+// A file system (or a kernel) without unnamed files.
+bool no_unnamed_files(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+// The descriptor a name stands for, or -1.
+int descriptor_of(const std::string& s) {
+  if (s == "/dev/stdin") return 0;
+  if (s == "/dev/stdout") return 1;
+  if (s == "/dev/stderr") return 2;
+  for (const std::string& d :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
+        "/proc/" + std::to_string(getpid()) + "/fd/"}) {
+    if (s.size() > d.size() && s.size() <= d.size() + 9 && s.starts_with(d) &&
+        s.find_first_not_of("0123456789", d.size()) == std::string::npos)
+      return std::stoi(s.substr(d.size()));
+  }
+  return -1;
 }
 
-// Called once something would be left behind.
-void guard() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  std::atexit(undo);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF})
-    if (signal(sig, undo_and_die) == SIG_IGN) signal(sig, SIG_IGN);
-}
-
-// A file-size limit is a failed write, with its message, not a silent death.
-void writes_fail_at_limits() { signal(SIGXFSZ, SIG_IGN); }
-
-// A short name for a file of ours in a directory; it never depends on the
-// length of the output's name.
-void temp_name(char (&name)[16]) {
-  static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char r[8];
-  if (getrandom(r, sizeof r, 0) != sizeof r)
-    for (auto& c : r) c = static_cast<unsigned char>(std::rand());
-  std::memcpy(name, ".frame-", 7);
-  for (int i = 0; i < 8; i++) name[7 + i] = digits[r[i] % 36];
-  name[15] = '\0';
-}
-
-// The file `path` names, following symbolic links (a dangling one names
-// the file it would create): its directory and its name there.
-bool resolve(const char* path, std::string& dir, std::string& base) {
+// The descriptor `path` names, itself or through symbolic links to such a
+// name; -1 for none. Links are read here only to know the name: nothing is
+// opened through them.
+int descriptor_named(const char* path) {
   std::string p = path;
-  for (int hops = 0; hops < 40; hops++) {
+  for (int hops = 0; hops <= 40; hops++) {
+    if (int fd = descriptor_of(p); fd >= 0) return fd;
     char target[PATH_MAX];
     ssize_t n = readlink(p.c_str(), target, sizeof target);
-    if (n < 0) break;
-    if (std::size_t(n) == sizeof target) return false;
+    if (n <= 0 || std::size_t(n) == sizeof target) return -1;
     std::string t(target, std::size_t(n));
     std::size_t slash = p.rfind('/');
     p = t[0] == '/' || slash == std::string::npos ? t : p.substr(0, slash + 1) + t;
   }
+  return -1;
+}
+
+bool open_for_writing(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && !(flags & O_PATH) && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+// A path's directory and last name; false when that name is no file's.
+bool split(const std::string& p, std::string& dir, std::string& base) {
   std::size_t slash = p.rfind('/');
   dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
   base = slash == std::string::npos ? p : p.substr(slash + 1);
   return !base.empty() && base != "." && base != "..";
 }
 
-// Whether the existing file `st` may be replaced by another: a plain file
-// of one name, which stays ours (or we are root), and is no mount point.
-bool replaceable(int dir, const struct statx& st) {
-  if (!S_ISREG(st.stx_mode) || st.stx_nlink != 1) return false;
-  if (geteuid() != 0 && st.stx_uid != geteuid()) return false;
-  if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return !(st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-  struct stat d;  // an older kernel: a file of another file system at least
-  return fstatat(dir, ".", &d, 0) == 0 && makedev(st.stx_dev_major, st.stx_dev_minor) == d.st_dev;
+std::string proc_name(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// The name the kernel knows an open file by, or "".
+std::string name_of(int fd) {
+  char name[PATH_MAX];
+  ssize_t n = readlink(proc_name(fd).c_str(), name, sizeof name);
+  return n > 0 && std::size_t(n) < sizeof name && name[0] == '/' ? std::string(name, std::size_t(n)) : "";
 }
 
-// Gives the unnamed file `fd` the name `name` in `dir`.
-bool link_unnamed(int fd, int dir, char (&name)[16]) {
-  char proc[64];
-  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+bool mount_point(int file, int dir) {
+  struct statx sx;
+  if (statx(file, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &sx) == 0 && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+    return sx.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+  struct stat f, d;  // an older kernel: a file of another file system at least
+  return fstat(file, &f) != 0 || fstat(dir, &d) != 0 || f.st_dev != d.st_dev;
+}
+
+const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// A short random name for a file of ours beside the output; it never
+// depends on the length of the output's name. "" when none can be had.
+std::string temp_name() {
+  unsigned char r[8];
+  ssize_t got;
+  while ((got = getrandom(r, sizeof r, 0)) < 0 && errno == EINTR) {
+  }
+  if (got != ssize_t(sizeof r)) return "";
+  std::string name = ".frame-";
+  for (unsigned char c : r) name += name_letters[c % 36];
+  return name;
+}
+
+bool temp_named(const char* n) {
+  return std::strlen(n) == 15 && std::strncmp(n, ".frame-", 7) == 0 && std::strspn(n + 7, name_letters) == 8;
+}
+
+// Named replacements of ours in `dir` that a killed run left behind: their
+// writer held a lock on each while it lived, so one we can lock is
+// abandoned.
+void remove_left_behind(int dir) {
+  int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    struct stat st, held;
+    if (!temp_named(e->d_name) || fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    int t = openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (t < 0) t = openat(dir, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (t < 0) continue;
+    if (flock(t, LOCK_EX | LOCK_NB) == 0 && fstat(t, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino)
+      unlinkat(dir, e->d_name, 0);
+    close(t);
+  }
+  closedir(d);
+}
+
+// The names a list call of the xattr family gives; nothing, with errno,
+// when it fails.
+template <class List>
+std::optional<std::vector<std::string>> attribute_names(List list) {
+  for (;;) {
+    ssize_t n = list(nullptr, 0);
+    if (n < 0) return std::nullopt;
+    std::string buf(std::size_t(n), '\0');
+    ssize_t got = list(buf.data(), buf.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < std::size_t(got); at += names.back().size() + 1) names.emplace_back(buf.c_str() + at);
+    return names;
+  }
+}
+
+// Gives the open file `to` every extended attribute of the file named
+// `from`, its access ACL among them, and takes from it any that `from`
+// lacks (an ACL inherited from the directory): the new file grants no one
+// more than the old. False, with errno, when one cannot be carried.
+bool carry_attributes(const char* from, int to) {
+  auto names = attribute_names([&](char* b, std::size_t n) { return listxattr(from, b, n); });
+  if (!names) return errno == ENOTSUP;  // a file system without them
+  for (const std::string& name : *names) {
+    std::string value;
+    for (;;) {
+      ssize_t n = getxattr(from, name.c_str(), nullptr, 0);
+      if (n < 0) return false;
+      value.resize(std::size_t(n));
+      ssize_t got = getxattr(from, name.c_str(), value.data(), value.size());
+      if (got >= 0) {
+        value.resize(std::size_t(got));
+        break;
+      }
+      if (errno != ERANGE) return false;
+    }
+    if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  }
+  auto own = attribute_names([&](char* b, std::size_t n) { return flistxattr(to, b, n); });
+  if (!own) return false;
+  for (const std::string& name : *own)
+    if (std::find(names->begin(), names->end(), name) == names->end() && fremovexattr(to, name.c_str()) != 0)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+Output::Output(const char* path) : path_(path) {
+  // A file-size limit is a failed write, with its message, not a silent death.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, nullptr);
+
+  if ((names_ = descriptor_named(path)) >= 0) {
+    if (open_for_writing(names_)) {
+      way_ = Way::descriptor;
+      fd_ = names_;
+    }
+    return;
+  }
+  // The kernel follows the links, by its rules for this process.
+  int file = ::open(path, O_PATH | O_CLOEXEC);
+  if (file >= 0) {
+    way_ = examine(file);
+    close(file);
+  } else if (struct stat l; errno == ENOENT && lstat(path, &l) == 0 && S_ISLNK(l.st_mode)) {
+    way_ = Way::in_place;  // a dangling link
+  } else if (std::string dir; errno == ENOENT && split(path_, dir, base_)) {
+    dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    way_ = dir_ < 0 ? Way::refuse : make_replacement(nullptr, nullptr);
+  }
+  if (way_ != Way::replace) abandon();  // written, if at all, once the inputs are read
+}
+
+// The way for the existing file `file` (an O_PATH descriptor).
+Way Output::examine(int file) {
+  struct stat st;
+  if (fstat(file, &st) != 0 || S_ISDIR(st.st_mode)) return Way::refuse;
+  if (!S_ISREG(st.st_mode)) return Way::in_place;
+  if (Way w = locate(file, st); w != Way::replace) return w;
+  // Not ours to write, whether or not it could be replaced (as cp).
+  if (faccessat(dir_, base_.c_str(), W_OK, AT_EACCESS) != 0) return Way::refuse;
+  if (st.st_nlink != 1 || (geteuid() != 0 && st.st_uid != geteuid()) || mount_point(file, dir_)) return Way::in_place;
+  // Its attributes are read through /proc where there is one.
+  std::string name = access("/proc/self/fd", X_OK) == 0 ? proc_name(file) : path_;
+  return make_replacement(&st, name.c_str());
+}
+
+// Where the file lies: its directory in dir_ and its name there in base_.
+// The name is the path's own when its last step is no link; otherwise the
+// kernel's, read back from /proc.
+Way Output::locate(int file, const struct stat& st) {
+  struct stat l, found;
+  if (lstat(path_.c_str(), &l) != 0) return after(errno);
+  std::string where = S_ISLNK(l.st_mode) ? name_of(file) : path_, dir;
+  if (where.empty() || !split(where, dir, base_)) return Way::in_place;
+  dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0 || fstatat(dir_, base_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return after(errno);
+  // Another file by that name now: the kernel's way in is the sure one.
+  if (found.st_dev != st.st_dev || found.st_ino != st.st_ino) return Way::in_place;
+  return Way::replace;
+}
+
+// A new file beside the one `old` describes (nothing yet when null), with
+// its owner, group, mode and attributes, read from `old_name`.
+Way Output::make_replacement(const struct stat* old, const char* old_name) {
+  // Unnamed, so that nothing is ever left behind; it is named only when
+  // complete, through /proc or, privileged, by its descriptor. A new file
+  // gets the mode creating it would give; one that replaces another only
+  // its owner's until it has that one's.
+  unsigned mode = old ? 0600 : 0666;
+  bool nameable = access("/proc/self/fd", X_OK) == 0 || geteuid() == 0;
+  fd_ = nameable ? openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+  if (fd_ < 0 && (!nameable || no_unnamed_files(errno))) {
+    if (Way w = named_replacement(mode); w != Way::replace) return w;
+  } else if (fd_ < 0) {
+    return after(errno);
+  }
+  if (!old) return Way::replace;
+  // Owner first: changing it clears the setuid and setgid bits the mode
+  // then puts back.
+  if (fchown(fd_, old->st_uid, old->st_gid) != 0 || fchmod(fd_, old->st_mode & 07777) != 0 ||
+      !carry_attributes(old_name, fd_))
+    return after(errno);
+  return Way::replace;
+}
+
+// Where the file system has no unnamed files: a named one, locked while it
+// is written, so that a later run can tell one left behind by a killed run.
+Way Output::named_replacement(unsigned mode) {
+  remove_left_behind(dir_);
   for (int tries = 0; tries < 100; tries++) {
-    temp_name(name);
-    if (linkat(AT_FDCWD, proc, dir, name, AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno == EEXIST) continue;
-    if (linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return true;  // no /proc, but privileged
+    std::string name = temp_name();
+    if (name.empty()) return Way::refuse;
+    pending::Held held;  // made and known here at once
+    fd_ = openat(dir_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      temp_ = name;
+      pending::temporary(dir_, name.c_str());
+      pending_ = true;
+      flock(fd_, LOCK_EX | LOCK_NB);  // where there are no locks, none is taken either
+      return Way::replace;
+    }
+    if (errno != EEXIST) return after(errno);
+  }
+  return Way::refuse;
+}
+
+// Gives the unnamed replacement a name of its own beside the file.
+bool Output::link_unnamed() {
+  std::string proc = proc_name(fd_);
+  for (int tries = 0; tries < 100; tries++) {
+    std::string name = temp_name();
+    if (name.empty()) return false;
+    int r = linkat(AT_FDCWD, proc.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (r != 0 && errno != EEXIST) r = linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH);  // no /proc
+    if (r == 0) {
+      temp_ = name;
+      pending::temporary(dir_, name.c_str());
+      pending_ = true;
+      return true;
+    }
     if (errno != EEXIST) return false;
   }
   return false;
 }
 
-}  // namespace
-
-std::optional<Output> Output::replacement(const char* path) {
-  writes_fail_at_limits();
-  std::string dir_path, base;
-  if (!resolve(path, dir_path, base)) return std::nullopt;
-  Output o;
-  o.dir_ = ::open(dir_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (o.dir_ < 0) return std::nullopt;
-  struct statx st;
-  bool exists = statx(o.dir_, base.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &st) == 0;
-  if (!exists && errno != ENOENT) return std::nullopt;
-  if (exists && !replaceable(o.dir_, st)) return std::nullopt;
-
-  // Unnamed, so that nothing is ever left behind; a file system without
-  // unnamed files, or a system where one cannot be named, gets a short
-  // named one that exit() and signals remove.
-  bool linkable = access("/proc/self/fd", X_OK) == 0 || geteuid() == 0;
-  o.fd_ = linkable ? openat(o.dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
-  if (o.fd_ < 0 && (!linkable || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    for (int tries = 0; o.fd_ < 0 && tries < 100; tries++) {
-      temp_name(unfinished.temp);
-      o.fd_ = openat(o.dir_, unfinished.temp, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-      if (o.fd_ < 0 && errno != EEXIST) break;
-    }
-    if (o.fd_ < 0) {
-      unfinished.temp[0] = '\0';
-      return std::nullopt;
-    }
-    o.named_ = true;
-    unfinished.dir = o.dir_;
-    guard();
-  }
-  if (o.fd_ < 0) return std::nullopt;
-  o.base_ = base;
-
-  // Owner first: changing it clears the setuid and setgid bits the mode
-  // then puts back. An owner or group we cannot give it means the file is
-  // written in place instead.
-  if (exists && (fchown(o.fd_, st.stx_uid, st.stx_gid) != 0 || fchmod(o.fd_, st.stx_mode & 07777) != 0))
-    return std::nullopt;
-  return o;
+// Drops whatever was made for this output.
+void Output::abandon() {
+  if (pending_) pending::undo();
+  pending_ = false;
+  if (fd_ >= 0 && way_ != Way::descriptor) close(fd_);
+  fd_ = -1;
+  temp_.clear();
 }
-
-std::optional<Output> Output::open(const char* path, std::span<const FileId> inputs) {
-  if (auto o = replacement(path)) return o;
-  struct stat st;
-  if (stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-      std::find(inputs.begin(), inputs.end(), FileId{st.st_dev, st.st_ino}) != inputs.end())
-    return std::nullopt;
-  Output o;
-  bool created = true;
-  o.fd_ = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (o.fd_ < 0 && errno == EEXIST) {
-    created = false;
-    o.fd_ = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
-  if (o.fd_ < 0) return std::nullopt;
-  if (fstat(o.fd_, &st) == 0 && S_ISREG(st.st_mode)) {
-    unfinished.in_place = o.fd_;
-    if (created && std::strlen(path) < sizeof unfinished.created) std::strcpy(unfinished.created, path);
-    guard();
-  }
-  return o;
-}
-
-Output::Output(Output&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)),
-      dir_(std::exchange(o.dir_, -1)),
-      base_(std::move(o.base_)),
-      named_(o.named_),
-      failed_(o.failed_.load()) {}
 
 Output::~Output() {
-  if (fd_ >= 0) {
-    undo();
-    close(fd_);
-  }
+  abandon();
   if (dir_ >= 0) close(dir_);
+}
+
+bool Output::open(std::span<const FileId> inputs) {
+  struct stat st;
+  auto an_input = [&] { return std::find(inputs.begin(), inputs.end(), FileId{st.st_dev, st.st_ino}) != inputs.end(); };
+  switch (way_) {
+    case Way::replace:
+      return true;
+    case Way::refuse:
+      return false;
+    case Way::descriptor:
+      return fstat(fd_, &st) == 0 && !an_input();
+    case Way::in_place:
+      break;
+  }
+  // Refused before it is opened: opening a FIFO waits for a reader.
+  if (stat(path_.c_str(), &st) == 0 && an_input()) return false;
+  bool made = false;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) {
+    // Gone since, or a dangling link, whose target the kernel makes.
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    made = fd_ >= 0;
+  }
+  if (fd_ < 0) return false;
+  if (fstat(fd_, &st) != 0 || an_input()) {
+    abandon();
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
+    std::string name = made ? name_of(fd_) : "";
+    pending::in_place(fd_, name.empty() ? nullptr : name.c_str());
+    pending_ = true;
+    if (ftruncate(fd_, 0) != 0) return false;
+  }
+  return true;
 }
 
 bool write_all(int fd, const void* p, std::size_t n) {
@@ -223,36 +432,40 @@ bool Output::write_at(const void* p, std::size_t n, std::size_t offset) {
 }
 
 bool Output::restart() {
-  failed_ = failed_ || base_.empty() || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0;
+  failed_ = failed_ || way_ != Way::replace || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0;
   return !failed_;
 }
 
 bool Output::commit() {
-  if (failed_) return false;  // the destructor undoes it
-  int fd = std::exchange(fd_, -1);
-  if (base_.empty()) {  // written in place
-    unfinished.in_place = -1;
-    unfinished.created[0] = '\0';
-    return close(fd) == 0;
+  if (failed_ || fd_ < 0) return false;  // the destructor undoes it
+  switch (way_) {
+    case Way::descriptor:
+      fd_ = -1;  // not ours to close
+      return true;
+    case Way::in_place: {
+      pending::clear();
+      pending_ = false;
+      return close(std::exchange(fd_, -1)) == 0;
+    }
+    default:
+      break;
   }
   // Named and renamed with every signal held: between the two steps the
   // file has a name that a signal would leave behind.
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  bool ok = named_ || link_unnamed(fd, dir_, unfinished.temp);
-  if (ok) unfinished.dir = dir_;
-  ok = close(fd) == 0 && ok;
-  ok = ok && renameat(dir_, unfinished.temp, dir_, base_.c_str()) == 0;
-  if (ok) unfinished.temp[0] = '\0';
-  undo();
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  pending::Held held;
+  bool ok = !temp_.empty() || link_unnamed();
+  ok = close(std::exchange(fd_, -1)) == 0 && ok;
+  ok = ok && renameat(dir_, temp_.c_str(), dir_, base_.c_str()) == 0;
+  if (ok) pending::clear();
+  else pending::undo();
+  pending_ = false;
+  temp_.clear();
   return ok;
 }
 
 bool save_file(const char* path, std::string_view bytes) {
-  auto out = Output::open(path);
-  return out && out->write(bytes.data(), bytes.size()) && out->commit();
+  Output out(path);
+  return out.open({}) && out.write(bytes.data(), bytes.size()) && out.commit();
 }
 
 }  // namespace frame

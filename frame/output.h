@@ -1,14 +1,15 @@
 // Output files. A result takes its place whole or not at all: it is written
-// into an unnamed file beside the file the path names (through symbolic
-// links, which stay), which is named and renamed over that file only when
-// complete, with its owner and mode. What cannot be replaced so (a device,
-// a FIFO, a file of several names, a file we may write but not replace) is
-// written in place, as cp would, and left empty if the write fails.
+// into a new file beside the one the path names, which is renamed over it
+// only when complete, carrying its owner, mode and attributes. What cannot
+// be replaced so is written in place, as cp would, and left empty if the
+// write fails; a path naming one of our descriptors is written through it.
+// Which condition leads to which way is listed once, in output.cc.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,24 +20,34 @@ namespace frame {
 
 class Output {
  public:
-  // A replacement for the file `path` names; nothing when that file cannot
-  // be replaced whole while keeping its owner, or no file can be made beside
-  // it. Nothing is visible until commit().
-  static std::optional<Output> replacement(const char* path);
-  // An output for `path`: a replacement where one can be had, otherwise the
-  // file opened in place. Nothing when neither can be opened, or when the
-  // file is one of `inputs` and cannot be replaced: no result is worth an
-  // input.
-  static std::optional<Output> open(const char* path, std::span<const FileId> inputs = {});
+  // The ways an output is written; which condition leads to which is
+  // listed in output.cc.
+  enum class Way { replace, in_place, descriptor, refuse };
 
-  Output(Output&& o) noexcept;
-  Output& operator=(Output&&) = delete;
-  // An output never committed is undone.
+  // Examines `path` once and makes ready the way it will be written.
+  // Nothing is visible yet. Made before any input is opened, so that no
+  // input takes the number of a descriptor the path names.
+  explicit Output(const char* path);
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  // An output never put in place is undone.
   ~Output();
 
+  const char* path() const { return path_.c_str(); }
+  // The result goes into a replacement that is open already: it may be
+  // written while the inputs are read, at any offset. Otherwise open()
+  // makes the output once every input has been read.
+  bool replaces() const { return way_ == Way::replace; }
+  // The result goes to the process's standard output.
+  bool to_stdout() const { return names_ == 1; }
+  Way way() const { return way_; }
+
+  // Ready to be written. False when the path cannot be written, or names
+  // one of `inputs` and would not be replaced: no result is worth an input.
+  bool open(std::span<const FileId> inputs);
   // Appends bytes; false on an error, which commit() then reports.
   bool write(const void* p, std::size_t n);
-  // Writes bytes at an offset, from any thread; the same.
+  // Writes bytes at an offset, from any thread, into a replacement.
   bool write_at(const void* p, std::size_t n, std::size_t offset);
   // Empties a replacement, to be written again from its start.
   bool restart();
@@ -45,11 +56,20 @@ class Output {
   bool commit();
 
  private:
-  Output() = default;
-  int fd_ = -1;
-  int dir_ = -1;           // the replaced file's directory
-  std::string base_;       // its name there; empty when written in place
-  bool named_ = false;     // the replacement has a name of its own already
+  Way examine(int file);
+  Way locate(int file, const struct stat& st);
+  Way make_replacement(const struct stat* old, const char* old_name);
+  Way named_replacement(unsigned mode);
+  bool link_unnamed();
+  void abandon();
+  std::string path_;
+  Way way_ = Way::refuse;
+  int names_ = -1;         // the descriptor the path names, if any
+  int fd_ = -1;            // what is written; a descriptor way's is not ours
+  int dir_ = -1;           // a replacement's directory
+  std::string base_;       // the replaced name there
+  std::string temp_;       // the replacement's own name there, once it has one
+  bool pending_ = false;   // something of ours to undo (pending.h)
   std::atomic<bool> failed_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +39,8 @@ class Outputs : public harness::TempDir {
   }
   // Writes `bytes` to an output opened on `name`; the commit's result.
   bool put(const std::string& name, const std::string& bytes) {
-    auto out = Output::open(p(name).c_str());
-    return out && out->write(bytes.data(), bytes.size()) && out->commit();
+    Output out(p(name).c_str());
+    return out.open({}) && out.write(bytes.data(), bytes.size()) && out.commit();
   }
   // Runs f with writes limited to 1 KiB, as a full disk would.
   template <class F>
@@ -103,9 +104,9 @@ TEST_F(Outputs, AnUnfinishedOutputLeavesNothing) {
   write_file(p("f"), "old");
   auto before = listing();
   {
-    auto out = Output::open(p("f").c_str());
-    ASSERT_TRUE(out);
-    out->write(big.data(), big.size());
+    Output out(p("f").c_str());
+    ASSERT_TRUE(out.open({}));
+    out.write(big.data(), big.size());
   }
   EXPECT_EQ(listing(), before);
 }
@@ -116,20 +117,100 @@ TEST_F(Outputs, AnInputThatCannotBeReplacedIsRefusedUntouched) {
   struct stat st;
   stat(p("in").c_str(), &st);
   FileId id{st.st_dev, st.st_ino};
-  EXPECT_FALSE(Output::open(p("alias").c_str(), {&id, 1}));
+  EXPECT_FALSE(Output(p("alias").c_str()).open({&id, 1}));
   EXPECT_EQ(read_file(p("in")), "input");
   // One it can replace is replaced.
   write_file(p("single"), "input");
   stat(p("single").c_str(), &st);
   FileId single{st.st_dev, st.st_ino};
-  EXPECT_TRUE(Output::open(p("single").c_str(), {&single, 1}));
+  EXPECT_TRUE(Output(p("single").c_str()).open({&single, 1}));
 }
 
 TEST_F(Outputs, PathsThatNameNoFile) {
-  EXPECT_FALSE(Output::open(""));
-  EXPECT_FALSE(Output::open(p("no/such/dir/f").c_str()));
-  EXPECT_FALSE(Output::open(dir_.c_str()));
+  EXPECT_FALSE(Output("").open({}));
+  EXPECT_FALSE(Output(p("no/such/dir/f").c_str()).open({}));
+  EXPECT_FALSE(Output(dir_.c_str()).open({}));
   EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(Outputs, EachConditionLeadsToItsWay) {
+  using enum Output::Way;
+  write_file(p("plain"), "x");
+  write_file(p("two"), "x");
+  ASSERT_EQ(link(p("two").c_str(), p("two-too").c_str()), 0);
+  ASSERT_EQ(symlink("plain", p("lnk").c_str()), 0);
+  ASSERT_EQ(symlink("none", p("dangling").c_str()), 0);
+  write_file(p("ro"), "x");
+  ASSERT_EQ(chmod(p("ro").c_str(), 0444), 0);
+  auto before = listing();
+  ASSERT_EQ(mkfifo(p("fifo").c_str(), 0666), 0);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int closed = dup(0);
+  close(closed);
+  auto fd = [](int n) { return "/dev/fd/" + std::to_string(n); };
+  const struct {
+    std::string path;
+    Output::Way way;
+  } cases[] = {
+      {p("new"), replace},
+      {p("plain"), replace},
+      {p("lnk"), replace},
+      {p("dangling"), in_place},
+      {p("two"), in_place},
+      {p("fifo"), in_place},
+      {"/dev/null", in_place},
+      {p("ro"), geteuid() == 0 ? replace : refuse},  // root may write it, as cp
+      {dir_, refuse},
+      {p("missing/f"), refuse},
+      {"", refuse},
+      {fd(pipe_ends[1]), descriptor},
+      {"/proc/self/fd/" + std::to_string(pipe_ends[1]), descriptor},
+      {fd(pipe_ends[0]), refuse},  // open, but not for writing
+      {fd(closed), refuse},
+  };
+  for (auto& c : cases) EXPECT_EQ(Output(c.path.c_str()).way(), c.way) << c.path;
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  unlink(p("fifo").c_str());
+  EXPECT_EQ(listing(), before);  // nothing made or changed
+}
+
+TEST_F(Outputs, AShortageIsAFailureNotAReasonToWriteInPlace) {
+  write_file(p("f"), "old");
+  auto before = listing();
+  // Room for the file's and its directory's descriptors, none for a new file.
+  int spare = dup(0);
+  close(spare);
+  rlimit old, few;
+  getrlimit(RLIMIT_NOFILE, &old);
+  few = old;
+  few.rlim_cur = rlim_t(spare + 2);
+  setrlimit(RLIMIT_NOFILE, &few);
+  Output::Way way = Output(p("f").c_str()).way();
+  setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_EQ(way, Output::Way::refuse);
+  EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Outputs, ADescriptorIsWrittenThroughAsItStands) {
+  write_file(p("log"), "head ");
+  int fd = open(p("log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  std::string path = "/dev/fd/" + std::to_string(fd);
+  {
+    Output out(path.c_str());
+    ASSERT_TRUE(out.open({}) && out.write("tail", 4) && out.commit());
+  }
+  EXPECT_EQ(read_file(p("log")), "head tail");
+  // Never over an input, whatever it is.
+  struct stat st;
+  fstat(fd, &st);
+  FileId id{st.st_dev, st.st_ino};
+  EXPECT_FALSE(Output(path.c_str()).open({&id, 1}));
+  EXPECT_GE(fcntl(fd, F_GETFD), 0);  // still open: not ours to close
+  close(fd);
+  EXPECT_EQ(read_file(p("log")), "head tail");
 }
 
 TEST_F(Outputs, SaveFileGoesOnAfterAFailure) {

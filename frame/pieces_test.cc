@@ -27,16 +27,16 @@ TEST_F(InPieces, EveryValueOnceAtItsPlace) {
   for (std::size_t values : {0, 1, 7, 65536, 1 << 20}) {
     std::string bytes = make(values);
     auto in = Input::open(p("in").c_str());
-    auto out = Output::open(p("out").c_str());
-    ASSERT_TRUE(in && out);
+    Output out(p("out").c_str());
+    ASSERT_TRUE(in && out.replaces());
     Input* inputs[] = {&*in};
     std::atomic<std::size_t> seen = 0, misplaced = 0;
     auto step = [&](std::size_t first, std::span<const std::span<std::uint32_t>> pieces) {
       for (std::size_t k = 0; k < pieces[0].size(); k++) misplaced += pieces[0][k] != first + k;
       seen += pieces[0].size();
     };
-    EXPECT_EQ(in_pieces(inputs, values, &*out, step), Pieces::done) << values;
-    ASSERT_TRUE(out->commit());
+    EXPECT_EQ(in_pieces(inputs, values, &out, step), Pieces::done) << values;
+    ASSERT_TRUE(out.commit());
     EXPECT_EQ(seen, values);
     EXPECT_EQ(misplaced, 0u);
     EXPECT_TRUE(harness::read_file(p("out")) == bytes) << values;

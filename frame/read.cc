@@ -60,20 +60,6 @@ bool read_halves(int fd, char* buf, std::size_t bytes, bool host_order) {
   return far_ok;
 }
 
-// A file that claims to be over the limit is counted through a small buffer
-// first, so refusing it costs no memory and writes nothing. When it turns
-// out shorter (it shrank), it is rewound to be read as usual.
-bool count_below_limit(int fd) {
-  static char scratch[1 << 20];
-  std::size_t got = 0;
-  for (ssize_t r; (r = read_full(fd, scratch, sizeof scratch)) != 0;) {
-    if (r < 0) return false;
-    got += std::size_t(r);
-    if (got >= max_bytes) too_long();
-  }
-  return lseek(fd, 0, SEEK_SET) == 0;
-}
-
 }  // namespace
 
 ssize_t read_full(int fd, void* p, std::size_t bytes) {
@@ -110,6 +96,9 @@ Input::Input(int fd, bool owned) : fd_(fd), owned_(owned) {
   id_ = {st.st_dev, st.st_ino};
   regular_ = S_ISREG(st.st_mode);
   if (regular_ && st.st_size > 0) size_ = std::size_t(st.st_size);
+  // A file whose size is known is refused by it at once; only those that
+  // report none (pipes, /proc) are counted as they are read.
+  if (size_ >= max_bytes) too_long();
 }
 
 Input::Input(Input&& o) noexcept
@@ -122,20 +111,14 @@ Input::~Input() {
 std::optional<Input> Input::open(const char* path) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  Input in(fd, true);
-  if (in.size_ >= max_bytes && !count_below_limit(fd)) return std::nullopt;
-  return in;
+  return Input(fd, true);
 }
 
-std::optional<Input> Input::borrow(int fd) {
-  Input in(fd, false);
-  if (in.size_ >= max_bytes && !count_below_limit(fd)) return std::nullopt;
-  return in;
-}
+std::optional<Input> Input::borrow(int fd) { return Input(fd, false); }
 
 std::optional<Frame> Input::load(bool host_order) {
   Frame f;
-  std::size_t hint = size_ < max_bytes ? size_ : 0;
+  std::size_t hint = size_;
   f.reserve(regular_ ? hint / 4 + 1 : 16 * page / 4);
   auto* buf = reinterpret_cast<char*>(f.data());
 

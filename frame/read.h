@@ -30,9 +30,8 @@ ssize_t read_full_at(int fd, void* p, std::size_t bytes, std::size_t offset);
 // An input file, open for reading until destroyed.
 class Input {
  public:
-  // Nothing when `path` cannot be opened. An input that claims more values
-  // than a frame may hold is counted first, through a small buffer, and
-  // fails the program when it has them.
+  // Nothing when `path` cannot be opened. A regular file of more values
+  // than a frame may hold fails the program at once, by its size.
   static std::optional<Input> open(const char* path);
   // Takes an open descriptor, which stays the caller's.
   static std::optional<Input> borrow(int fd);

@@ -17,28 +17,30 @@ namespace frame {
 
 namespace {
 
-const char* const not_same = "Files Not Same Length!!\n";
-
-Output open_output(const char* path, std::span<const FileId> inputs) {
-  auto out = Output::open(path, inputs);
-  if (!out) fail("Can't open output file %s\n", path);
-  return std::move(*out);
+// An output is examined before any input is opened; when it is standard
+// output, messages keep out of its way.
+void examined(const Output& out) {
+  if (out.to_stdout()) messages_to_stderr();
 }
 
-void commit(Output& out, const char* path) {
-  if (!out.commit()) fail("Can't write output file %s\n", path);
+void open_output(Output& out, std::span<const FileId> inputs) {
+  if (!out.open(inputs)) cant_open_output(out.path());
 }
 
-Input open_input(const char* path, const char* message) {
+void commit(Output& out) {
+  if (!out.commit()) cant_write_output(out.path());
+}
+
+Input open_input(const char* path) {
   auto in = Input::open(path);
-  if (!in) fail("%s", message);
+  if (!in) fail("%s", problems);
   return std::move(*in);
 }
 
 // The inputs of a step, opened in order.
-std::vector<Input> open_inputs(std::span<const char* const> paths, const char* message) {
+std::vector<Input> open_inputs(std::span<const char* const> paths) {
   std::vector<Input> in;
-  for (const char* p : paths) in.push_back(open_input(p, message));
+  for (const char* p : paths) in.push_back(open_input(p));
   return in;
 }
 
@@ -65,7 +67,7 @@ void in_halves(std::size_t n, F f) {
   f(0, half);
 }
 
-void stream(std::vector<Input>& in, Output& out, const char* message, const Step& step) {
+void stream(std::vector<Input>& in, Output& out, const Step& step) {
   std::vector<Input*> inputs;
   for (auto& i : in) inputs.push_back(&i);
   // Pieces are converted on the reading core, and written here.
@@ -76,7 +78,7 @@ void stream(std::vector<Input>& in, Output& out, const char* message, const Step
   for (;;) {
     auto& p = reader.next();
     for (ssize_t b : p.bytes)
-      if (b < 0) fail("%s", message);
+      if (b < 0) fail("%s", problems);
     // Every input ends in the same piece, on the same whole value.
     if (!p.in_step()) fail("%s", not_same);
     if (p.first + p.values[0].size() > std::size_t(max_length)) too_long();
@@ -87,19 +89,18 @@ void stream(std::vector<Input>& in, Output& out, const char* message, const Step
 
 // The inputs held whole, in file order, then converted: large frames in two
 // halves at once.
-void whole(std::vector<Input>& in, std::optional<Output>& out, const char* path, const char* message,
-           const Step& step) {
+void whole(std::vector<Input>& in, Output& out, const Step& step) {
   std::vector<Frame> frames;
   std::vector<FileId> ids;
   for (auto& i : in) {
     auto f = i.load(false);
-    if (!f) fail("%s", message);
+    if (!f) fail("%s", problems);
     frames.push_back(std::move(*f));
     ids.push_back(i.id());
   }
   for (auto& f : frames)
     if (f.size() != frames[0].size()) fail("%s", not_same);
-  if (!out) out.emplace(open_output(path, ids));
+  open_output(out, ids);
 
   std::size_t n = std::size_t(frames[0].size());
   auto part = [&](std::size_t from, std::size_t to) {
@@ -111,13 +112,13 @@ void whole(std::vector<Input>& in, std::optional<Output>& out, const char* path,
     in_halves(n, part);
   else
     part(0, n);
-  out->write(frames[0].data(), n * 4);
+  out.write(frames[0].data(), n * 4);
 }
 
 // Regular files that promise the same count can be worked on by every core
 // at once; the count is still what reading delivers, checked as they are
 // read.
-bool in_pieces_first(std::vector<Input>& in, Output& out, const char* message, const Step& step) {
+bool in_pieces_first(std::vector<Input>& in, Output& out, const Step& step) {
   std::vector<Input*> inputs;
   for (auto& i : in) {
     if (!i.regular() || i.size_hint() / 4 != in[0].size_hint() / 4) return false;
@@ -127,25 +128,26 @@ bool in_pieces_first(std::vector<Input>& in, Output& out, const char* message, c
     case Pieces::done:
       return true;
     case Pieces::unreadable:
-      fail("%s", message);
+      fail("%s", problems);
     case Pieces::changed:
       break;
   }
   for (auto& i : in)
-    if (!i.rewind()) fail("%s", message);
+    if (!i.rewind()) fail("%s", problems);
   out.restart();
   return false;
 }
 
-void drive(std::span<const char* const> paths, const char* out_path, const char* message, const Step& step) {
-  auto in = open_inputs(paths, message);
-  auto out = Output::replacement(out_path);
-  if (out && readable_in_step(in)) {
-    if (!in_pieces_first(in, *out, message, step)) stream(in, *out, message, step);
+void drive(std::span<const char* const> paths, const char* out_path, const Step& step) {
+  Output out(out_path);
+  examined(out);
+  auto in = open_inputs(paths);
+  if (out.replaces() && readable_in_step(in)) {
+    if (!in_pieces_first(in, out, step)) stream(in, out, step);
   } else {
-    whole(in, out, out_path, message, step);
+    whole(in, out, step);
   }
-  commit(*out, out_path);
+  commit(out);
 }
 
 std::size_t even(std::size_t n) { return n + n % 2; }
@@ -163,19 +165,20 @@ void write_values(Output& out, Frame&& frame) {
 
 }  // namespace
 
-void convert(const char* in, const char* out, const char* message, const Rule& rule) {
+void convert(const char* in, const char* out, const Rule& rule) {
   const char* paths[] = {in};
-  drive(paths, out, message, [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0]); });
+  drive(paths, out, [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0]); });
 }
 
-void convert(const char* in, const char* in2, const char* out, const char* message, const Rule2& rule) {
+void convert(const char* in, const char* in2, const char* out, const Rule2& rule) {
   const char* paths[] = {in, in2};
-  drive(paths, out, message,
+  drive(paths, out,
         [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0], pieces[1]); });
 }
 
-Sums::Sums(std::span<char* const> paths, const char* message, const Fold& rule)
-    : rule_(rule), count_(int(paths.size())) {
+Sums::Sums(std::span<char* const> paths, const char* out, const Fold& rule)
+    : out_(out), rule_(rule), count_(int(paths.size())) {
+  examined(out_);
   // Regular files that all promise the first's count are folded together,
   // a piece of each at a time and every core at once, so the sums of a
   // piece are at hand for all of them; each bin still takes the inputs in
@@ -184,7 +187,7 @@ Sums::Sums(std::span<char* const> paths, const char* message, const Fold& rule)
   std::size_t promised = 0;
   bool together = paths.size() <= most_in_pieces;
   for (std::size_t i = 0; together && i < paths.size(); i++) {
-    in.push_back(open_input(paths[i], message));
+    in.push_back(open_input(paths[i]));
     inputs_.push_back(in.back().id());
     if (i == 0) promised = in[0].size_hint() / 4;
     together = in.back().regular() && promised > 0 && in.back().size_hint() / 4 == promised;
@@ -196,33 +199,33 @@ Sums::Sums(std::span<char* const> paths, const char* message, const Fold& rule)
     Pieces got = in_pieces(all, promised, nullptr, [&](std::size_t first, auto pieces) {
       for (auto piece : pieces) fold(rule_, first, piece, {sums_.data() + first, even(piece.size())});
     });
-    if (got == Pieces::unreadable) fail("%s", message);
+    if (got == Pieces::unreadable) fail("%s", problems);
     if (got == Pieces::done) {
       length_ = promised;
       return;
     }
     std::fill_n(sums_.data(), sums_.capacity(), 0.0f);
     for (auto& i : in)
-      if (!i.rewind()) fail("%s", message);
+      if (!i.rewind()) fail("%s", problems);
   }
   for (std::size_t i = 0; i < paths.size(); i++) {
     if (i == in.size()) {
-      in.push_back(open_input(paths[i], message));
+      in.push_back(open_input(paths[i]));
       inputs_.push_back(in.back().id());
     }
-    add(in[i], i == 0, message);
+    add(in[i], i == 0);
   }
 }
 
 // Folds one input, a piece at a time; the first sets the length.
-void Sums::add(Input& in, bool first_input, const char* message) {
+void Sums::add(Input& in, bool first_input) {
   Input* one[] = {&in};
   if (first_input) sums_.reserve(in.size_hint() / 4 + 2);
   ReadAhead reader(one);
   std::size_t first = 0;
   for (bool last = false; !last;) {
     auto& p = reader.next();
-    if (p.bytes[0] < 0) fail("%s", message);
+    if (p.bytes[0] < 0) fail("%s", problems);
     last = p.last();
     auto piece = p.values[0];
     std::size_t end = first + piece.size();
@@ -236,8 +239,8 @@ void Sums::add(Input& in, bool first_input, const char* message) {
   if (first != length_) fail("%s", not_same);
 }
 
-void Sums::write(const char* out_path) {
-  Output out = open_output(out_path, inputs_);
+void Sums::write() {
+  open_output(out_, inputs_);
   sums_.resize(even(length_));
   // In two halves at once, as every bin is finished alone.
   auto all = sums_.values();
@@ -245,14 +248,15 @@ void Sums::write(const char* out_path) {
     finish(rule_, count_, from, all.subspan(from, to - from));
   });
   sums_.resize(length_);
-  write_values(out, std::move(sums_));
-  commit(out, out_path);
+  write_values(out_, std::move(sums_));
+  commit(out_);
 }
 
 void write_frame(Frame&& f, const char* path, std::span<const FileId> inputs) {
-  Output out = open_output(path, inputs);
+  Output out(path);
+  open_output(out, inputs);
   write_values(out, std::move(f));
-  commit(out, path);
+  commit(out);
 }
 
 }  // namespace frame

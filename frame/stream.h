@@ -10,31 +10,33 @@
 
 #include "bins.h"
 #include "memory.h"
+#include "output.h"
 #include "read.h"
 
 namespace frame {
 
 // One input converted into the output by `rule`. An input that cannot be
-// opened or read fails with `message`; an output that cannot be opened or
+// opened or read fails with `problems`; an output that cannot be opened or
 // written fails with "Can't open output file" or "Can't write output file".
-void convert(const char* in, const char* out, const char* message, const Rule& rule);
+void convert(const char* in, const char* out, const Rule& rule);
 
 // Two inputs of one length converted into the output; inputs of different
-// lengths fail with "Files Not Same Length!!".
-void convert(const char* in, const char* in2, const char* out, const char* message, const Rule2& rule);
+// lengths fail with `not_same`.
+void convert(const char* in, const char* in2, const char* out, const Rule2& rule);
 
 // Inputs folded into running sums, one piece at a time: only the sums are
 // held whole.
 class Sums {
  public:
-  // Folds every input in order; the first sets the length, and any other of
-  // another length fails with "Files Not Same Length!!".
-  Sums(std::span<char* const> paths, const char* message, const Fold& rule);
-  // Finishes the sums and writes them to `out`, as convert() writes.
-  void write(const char* out);
+  // Folds every input in order into sums for `out`; the first sets the
+  // length, and any other of another length fails with `not_same`.
+  Sums(std::span<char* const> paths, const char* out, const Fold& rule);
+  // Finishes the sums and writes them, as convert() writes.
+  void write();
 
  private:
-  void add(Input& in, bool first_input, const char* message);
+  void add(Input& in, bool first_input);
+  Output out_;  // examined before any input is opened
   const Fold& rule_;
   int count_;
   std::size_t length_ = 0;

@@ -4,6 +4,6 @@ using namespace frame;
 
 int main(int argc, char** argv) {
   if (argc != 3) fail("useage: modulus infile.fft outfile.fft\n");
-  convert(argv[1], argv[2], "File Problems!!\n", modulus::rule);
+  convert(argv[1], argv[2], modulus::rule);
   return 0;
 }

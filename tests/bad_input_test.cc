@@ -89,6 +89,12 @@ void make_fixtures(const std::string& dir) {
     write_file(dir + "/ro/f.fft", be(std::vector<float>(1024, 2)));
     ASSERT_EQ(chown((dir + "/ro/f.fft").c_str(), nobody, nogroup), 0);
     chmod((dir + "/ro").c_str(), 0555);
+    // A directory of its own holding a file of its own it may not write.
+    fs::create_directories(dir + "/own");
+    write_file(dir + "/own/ro.fft", be({1, 2}));
+    ASSERT_EQ(chown((dir + "/own").c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chown((dir + "/own/ro.fft").c_str(), nobody, nogroup), 0);
+    chmod((dir + "/own/ro.fft").c_str(), 0444);
     for (const char* d : {"/sticky", "/shared"}) {
       fs::create_directories(dir + d);
       chmod((dir + d).c_str(), d[2] == 't' ? 01777 : 0777);
@@ -167,11 +173,39 @@ const std::string stoppers =
     "hold() { timeout 10 sh -c 'head -c 1572864 /dev/zero; sleep 5' > \"$1\" 2>/dev/null & }; "
     "stop() { sig=$1; shift; env --default-signal \"$@\" 2>/dev/null & pid=$!; sleep 1; kill -s $sig $pid; wait $pid 2>/dev/null; echo \"status $?\"; }; ";
 
-// A sparse file of 2^31 values, one more than a frame may hold, on tmpfs
-// where holes read fast; removed after `$1`.
+// A sparse file of 2^31 values, one more than a frame may hold, removed
+// after `$1`. It is refused by its size: reading its holes from disk would
+// take far more than the second of processor time it is given.
 const std::string huge =
-    "huge() { h=$(mktemp -p /dev/shm 2>/dev/null || mktemp -p /tmp); truncate -s 8589934592 $h; "
-    "(ulimit -f 1; \"$@\" $h out.fft); s=$?; rm -f $h; return $s; }; ";
+    "huge() { truncate -s 8589934592 huge; (ulimit -f 1; ulimit -t 1; \"$@\" huge out.fft); s=$?; rm -f huge; "
+    "return $s; }; ";
+
+// Rows that limit the program's descriptors or memory: not where it runs in
+// an emulator, or with AddressSanitizer, whose own needs fill any such limit.
+#if defined(EMULATED) || defined(__SANITIZE_ADDRESS__)
+const std::string own_limits = "false";
+#else
+const std::string own_limits = "true";
+#endif
+
+// Rows that mount a file system of their own.
+const std::string mounts = root + " && touch x y && mount --bind x y && umount y";
+// A file system whose inodes are all taken, at m/, holding m/out.fft; gone
+// after `$@`.
+const std::string no_inodes =
+    "full() { truncate -s 8M img && mkfs.ext4 -q -N 16 img && mkdir m && mount -o loop img m || return 9; "
+    "cp big.fft m/out.fft; i=0; while touch m/f$i 2>/dev/null; do i=$((i+1)); done; "
+    "\"$@\"; s=$?; cmp -s m/out.fft big.fft && echo kept; umount m; rm -r img m; return $s; }; ";
+// A file system without unnamed files (FUSE, as NFS or vfat), from src/ at
+// mnt/; gone after `$@`.
+const std::string fuse =
+    "fused() { mkdir src mnt && bindfs src mnt || return 9; \"$@\"; s=$?; "
+    "fusermount -u mnt 2>/dev/null || umount mnt; rm -r src mnt; return $s; }; ";
+// Runs `$@` with links in sticky world-writable directories followed only
+// for their owners, as most systems are set.
+const std::string protected_links =
+    "guarded() { old=$(sysctl -n fs.protected_symlinks) && sysctl -qw fs.protected_symlinks=1 || return 9; "
+    "\"$@\"; s=$?; sysctl -qw fs.protected_symlinks=$old; return $s; }; ";
 
 class BadInput : public TempDir {};
 
@@ -297,6 +331,96 @@ TEST_F(BadInput, Table) {
       {"modulus, a file that reports size 0", "timeout 60 modulus /proc/kallsyms out.fft && rm out.fft && echo done",
        "done\n", 0, {}, {}, {}, {}, "[ -s /proc/kallsyms ] || [ \"$(head -c 1 /proc/kallsyms | wc -c)\" = 1 ]"},
       {"modulus, empty output path", "modulus a.fft ''", cant_open(""), 1},
+
+      // Outputs at resource limits, on devices, through standard output,
+      // with ACLs: never destroyed, never misdirected.
+      {.name = "modulus, no descriptor left for a new file: refused, not written in place",
+       .cmd = "ulimit -n 5; modulus big.fft b.fft",
+       .out = cant_open("b.fft"),
+       .status = 1,
+       .needs = own_limits},
+      {.name = "modulus, no inode left for a new file: refused, not written in place",
+       .cmd = no_inodes + "full modulus a.fft m/out.fft",
+       .out = cant_open("m/out.fft") + "kept\n",
+       .status = 1,
+       .needs = mounts + " && command -v mkfs.ext4"},
+      {.name = "modulus, memory short at any point: its message, nothing left",
+       .cmd = "for v in $(seq 6000 1000 40000); do (ulimit -v $v; exec modulus big.fft out.fft) >o 2>&1; s=$?; "
+              "case $s:$(cat o) in 0:|1:'Out Of Memory!!'|127:*'error while loading shared libraries'*) ;; "
+              "*) echo \"$v: $s $(cat o)\";; esac; rm -f o out.fft; done",
+       .out = "",
+       .status = 0,
+       .needs = own_limits},
+      {.name = "modulus, a FIFO as input and output", .cmd = writers + "feed a.fft; timeout 10 modulus fifo fifo",
+       .out = cant_open("fifo"), .status = 1},
+      {.name = "modulus, a device as input and output",
+       .cmd = "truncate -s 64K img && L=$(losetup -f --show img) || exit 9; head -c 64 a.fft > $L; "
+              "before=$(md5sum < $L); modulus $L $L | sed \"s|$L|DEV|\"; after=$(md5sum < $L); "
+              "losetup -d $L; rm img; [ \"$before\" = \"$after\" ] && echo unchanged",
+       .out = cant_open("DEV") + "unchanged\n",
+       .status = 0,
+       .needs = root + " && truncate -s 64K t && L=$(losetup -f --show t) && losetup -d $L"},
+      {.name = "modulus, standard output closed: no input takes its place",
+       .cmd = "modulus a.fft /dev/stdout >&-",
+       .out = "",
+       .status = 1,
+       .err = cant_open("/dev/stdout")},
+      {.name = "modulus, standard output appending to a file",
+       .cmd = "cp b.fft out.fft && modulus a.fft /dev/stdout >> out.fft",
+       .out = "",
+       .status = 0,
+       .written = "out.fft",
+       .frame = {1, -1, 0, 1, 1.5f, 2, 5, 0}},
+      {.name = "modulus, a descriptor appending to a file", .cmd = "cp b.fft out.fft && modulus a.fft /dev/fd/3 3>>out.fft",
+       .out = "", .status = 0, .written = "out.fft", .frame = {1, -1, 0, 1, 1.5f, 2, 5, 0}},
+      {.name = "modulus, a descriptor that is not open", .cmd = "modulus a.fft /proc/self/fd/7",
+       .out = cant_open("/proc/self/fd/7"), .status = 1},
+      {.name = "modulus, standard output read-only", .cmd = "modulus a.fft /dev/stdout 1<b.fft", .out = "",
+       .status = 1, .err = cant_open("/dev/stdout")},
+      {.name = "modulus, messages keep out of a frame on standard output",
+       .cmd = "{ modulus missing.fft /dev/stdout; echo \"status $?\" >&2; } | wc -c",
+       .out = "0\n",
+       .status = 0,
+       .err = problems + "status 1\n"},
+      {.name = "average, its count keeps out of a frame on standard output",
+       .cmd = "average short.fft short.fft /dev/stdout > out.fft",
+       .out = "",
+       .status = 0,
+       .written = "out.fft",
+       .frame = {1, 2},
+       .err = "2\n"},
+      {.name = "modulus, another user's link in a sticky directory is not followed",
+       .cmd = protected_links + "body() { " + as_nobody + "ln -s ../tgt.fft sticky/o.fft && modulus a.fft sticky/o.fft; "
+              "s=$?; rm sticky/o.fft; return $s; }; guarded body",
+       .out = cant_open("sticky/o.fft"),
+       .status = 1,
+       .needs = nobody_runs + " && sysctl -qw fs.protected_symlinks=$(sysctl -n fs.protected_symlinks)"},
+      {.name = "modulus, ACL entries and extended attributes carried, none gained",
+       .cmd = "chmod 644 b.fft && setfacl -m u:daemon:rw b.fft && setfattr -n user.note -v keep b.fft && "
+              "modulus a.fft b.fft && getfacl -cp b.fft && getfattr -d b.fft && stat -c %a b.fft",
+       .out = "user::rw-\nuser:daemon:rw-\ngroup::r--\nmask::rw-\nother::r--\n\n# file: b.fft\nuser.note=\"keep\"\n\n664\n",
+       .status = 0,
+       .written = "b.fft",
+       .frame = a_magnitudes,
+       .needs = "command -v setfacl && command -v setfattr && touch t && setfacl -m u:daemon:r t && setfattr -n user.t t"},
+      {.name = "modulus, no ACL taken from the directory by a file that had none",
+       .cmd = "mkdir d && cp b.fft d/x.fft && chmod 600 d/x.fft && setfacl -d -m u:daemon:rwx d && "
+              "modulus a.fft d/x.fft && stat -c %a d/x.fft && getfacl -cp d/x.fft; rm -r d",
+       .out = "600\nuser::rw-\ngroup::---\nother::---\n\n",
+       .status = 0,
+       .needs = "command -v setfacl && mkdir d && setfacl -d -m u:daemon:rwx d"},
+      {.name = "modulus, a file of its own it may not write",
+       .cmd = as_nobody + "modulus a.fft own/ro.fft",
+       .out = cant_open("own/ro.fft"),
+       .status = 1,
+       .needs = nobody_runs},
+      {.name = "modulus, where there are no unnamed files a killed run's file is removed by the next",
+       .cmd = stoppers + fuse +
+              "body() { hold fifo; stop KILL modulus fifo mnt/out.fft; ls -A src | wc -l; "
+              "modulus a.fft mnt/out.fft; ls -A src; }; fused body",
+       .out = "status 137\n1\nout.fft\n",
+       .status = 0,
+       .needs = mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
 
       // Inputs of different lengths.
       {"subtract, shorter second input", "subtract a.fft short.fft out.fft", not_same, 1},
