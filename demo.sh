@@ -4,12 +4,19 @@
 # its levels, a difference and a text list; then the plot of the average.
 # With DISPLAY set the plot opens there (Ctrl-C ends it); without, it is
 # drawn on a virtual display and saved as a PNG.
+#   ./demo.sh          installs what is missing, builds build/, runs there
+#   ./demo.sh BUILD    runs with the programs of the build directory BUILD
 set -eu
 cd "$(dirname "$0")"
-scripts/need
-scripts/build >/dev/null
-PATH=$PWD/build/bin:$PATH
-out=$PWD/build/demo
+if [ $# -gt 0 ]; then
+  build=$(cd "$1" && pwd)
+else
+  scripts/need
+  scripts/build >/dev/null
+  build=$PWD/build
+fi
+PATH=$build/bin:$PATH
+out=$build/demo
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
@@ -17,7 +24,7 @@ cd "$out"
 say() { printf '\n$ %s\n' "$*"; "$@"; }
 values() { od -A n -t f4 -v --endian=big -N "$2" "$1"; }
 
-synth . 3
+"$build/dev/synth" . 3
 echo "block1.fft block2.fft block3.fft: 2048 values each, a 330 Hz tone with harmonics and noise"
 for b in 1 2 3; do say modulus block$b.fft mag$b.fft; done
 say average mag1.fft mag2.fft mag3.fft avg.fft
@@ -40,6 +47,7 @@ png=$out/dbplot.png
 exec 3>"$out/xvfb.display"
 Xvfb -displayfd 3 -screen 0 1100x300x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 xvfb=$!
+exec 3>&-
 trap 'kill $xvfb $plot 2>/dev/null || :' EXIT
 plot=
 for _ in $(seq 100); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
@@ -50,7 +58,14 @@ dbplot avg.fft >"$out/dbplot.out" &
 plot=$!
 for _ in $(seq 200); do grep -q 1 "$out/dbplot.out" 2>/dev/null && break; sleep 0.1; done
 grep -q 1 "$out/dbplot.out" || { echo "dbplot did not start: $(cat "$out/dbplot.out")"; exit 1; }
-sleep 1  # a few passes of the drawing loop
-# The window sits at the top left: 1024 points + 20 wide, 276 high.
-import -window root -crop 1044x276+0+0 +repage "$png"
+# The window sits at the top left: 1024 points + 20 wide, 276 high. It is
+# drawn once shown: the picture is taken when two in a row agree and show
+# the plot.
+shot=
+for _ in $(seq 100); do
+  import -window root -crop 1044x276+0+0 +repage "$png"
+  last=$shot shot=$(md5sum <"$png")
+  [ "$shot" = "$last" ] && convert "$png" -format %c histogram:info:- | grep -q '#000000' && break
+  sleep 0.1
+done
 echo "the plot is saved in $png"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 
+#include "bins.h"
 #include "simd.h"
 #include "vecmath.h"
 
@@ -42,9 +43,6 @@ FRAME_WIDEST void angles(std::span<float> phase) {
 
 float fold_edge(float sum, float v) { return sum + v; }
 
-// A bin's sums: its magnitudes in the first slot, its phases in the second.
-// A phase is the arc tangent of im and re, in double precision, rounded to
-// single: atan2_exact() gives exactly that.
 FRAME_WIDEST void add_magnitudes(std::span<float> sums, frame::Bins in) {
   for (std::size_t i = 0; i < in.size(); i++) sums[i] += frame::bin_magnitude(in.re[i], in.im[i]);
 }
@@ -53,24 +51,29 @@ FRAME_WIDEST void add(std::span<float> sums, std::span<const float> v) {
   for (std::size_t i = 0; i < v.size(); i++) sums[i] += v[i];
 }
 
+// A bin's two sums are of its magnitudes and of its phases. A phase is the
+// arc tangent of im and re, in double precision, rounded to single:
+// atan2_exact() gives exactly that.
 void fold_bins(frame::Bins sums, frame::Bins in) {
-  add_magnitudes(sums.re, in);
+  std::span<float> magnitudes = sums.re, phases = sums.im;
+  add_magnitudes(magnitudes, in);
   frame::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
-  add(sums.im, in.im);
+  add(phases, in.im);
 }
 
 float finish_edge(float sum, int count) { return sum / static_cast<float>(count); }
 
-// The mean magnitude, at the angle: cos and sin of the angle in double
-// precision times the magnitude, rounded to single, as polar_exact() gives.
 FRAME_WIDEST void means(std::span<float> sums, int count) {
   for (float& s : sums) s /= static_cast<float>(count);
 }
 
+// The mean magnitude at the angle: cos and sin of the angle in double
+// precision times the magnitude, rounded to single, as polar_exact() gives.
 void finish_bins(frame::Bins sums, int count) {
-  means(sums.re, count);
-  angles(sums.im);
-  frame::polar_exact(sums.im, sums.re, sums.re, sums.im);
+  std::span<float> magnitudes = sums.re, phases = sums.im;
+  means(magnitudes, count);
+  angles(phases);
+  frame::polar_exact(phases, magnitudes, sums.re, sums.im);
 }
 
 }  // namespace

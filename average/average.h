@@ -1,7 +1,7 @@
 // average: one frame from one or more of the same length.
 #pragma once
 
-#include "frame.h"
+#include "rule.h"
 
 namespace average {
 extern const frame::Fold rule;

@@ -18,11 +18,11 @@ static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t
   std::size_t len = in[0].size();
   std::vector<float> sums(len + len % 2);  // a lone last bin has two sums
   for (auto& w : in)
-    fuzz::pieces(len, piece, [&](std::size_t first, std::size_t count) {
+    testkit::pieces(len, piece, [&](std::size_t first, std::size_t count) {
       frame::fold(average::rule, first, std::span(w).subspan(first, count),
                   std::span(sums).subspan(first, count + count % 2));
     });
-  fuzz::pieces(sums.size(), piece, [&](std::size_t first, std::size_t count) {
+  testkit::pieces(sums.size(), piece, [&](std::size_t first, std::size_t count) {
     frame::finish(average::rule, int(in.size()), first, std::span(sums).subspan(first, count));
   });
   sums.resize(len);
@@ -36,17 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::vector<std::uint32_t>> words;
   for (std::size_t i = 0; i < n; i++) {
     std::string_view bytes(reinterpret_cast<const char*>(data) + 2 + i * part, part);
-    in.push_back(fuzz::values(bytes));
-    words.push_back(fuzz::words(bytes));
+    in.push_back(testkit::values(bytes));
+    words.push_back(testkit::words(bytes));
   }
   std::size_t len = in[0].size();
-  auto out = average_of(words, fuzz::piece(data[0]));
+  auto out = average_of(words, testkit::piece(data[0]));
   FUZZ_CHECK(out.size() == len);
 
   for (std::size_t k = 0; k < 2 && k < len; k++) {
     float sum = 0.0f;
     for (auto& v : in) sum += v[k];
-    FUZZ_CHECK(fuzz::same(out[k], sum / float(n)));
+    FUZZ_CHECK(testkit::same(out[k], sum / float(n)));
   }
   for (std::size_t k = 2; k < len; k += 2) {
     float mag = 0.0f, phase = 0.0f;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     float want[2] = {static_cast<float>(std::cos(double(phase)) * double(m)),
                      static_cast<float>(std::sin(double(phase)) * double(m))};
     for (std::size_t j = k; j < k + 2 && j < len; j++) {
-      FUZZ_CHECK(fuzz::same(out[j], want[j - k]));
+      FUZZ_CHECK(testkit::same(out[j], want[j - k]));
       FUZZ_CHECK(nan ? std::isnan(out[j]) : !std::isfinite(m) || std::fabs(out[j]) <= m);
     }
   }

@@ -1,5 +1,8 @@
 #include "average.h"
 
+#include "fail.h"
+#include "sums.h"
+
 using namespace frame;
 
 int main(int argc, char** argv) {

@@ -147,8 +147,9 @@ def main():
         print(f"{tool:9} {m['tool']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_dd:6.2f} {r_np:7.2f} "
               f"{frames:5.2f}x  {goals}", flush=True)
     # What the exact vector math left to the scalar library call.
-    if os.path.exists(os.path.join(BIN, "fallbacks")):
-        subprocess.run([os.path.join(BIN, "fallbacks"), f"{work}/big"] + [f"{work}/part{i}" for i in range(8)])
+    fallbacks = os.path.join(BIN, "..", "dev", "fallbacks")
+    if os.path.exists(fallbacks):
+        subprocess.run([fallbacks, f"{work}/big"] + [f"{work}/part{i}" for i in range(8)])
     subprocess.run(["rm", "-rf", work])
     print("all goals met" if ok else "some goals missed")
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "average.h"
+#include "bins.h"
 #include "decibel.h"
-#include "frame.h"
+#include "fail.h"
+#include "read.h"
 #include "vecmath.h"
 
 using namespace frame;

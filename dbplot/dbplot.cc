@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "draw.h"
-#include "frame.h"
+#include "fail.h"
+#include "output.h"
 #include "picture.h"
+#include "read.h"
 #include "scale.h"
 #include "view.h"
 #include "window.h"

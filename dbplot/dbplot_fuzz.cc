@@ -12,13 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   bool absolute = data[0] & 1;
-  auto frame = fuzz::values({reinterpret_cast<const char*>(data) + 1, size - 1});
+  auto frame = testkit::values({reinterpret_cast<const char*>(data) + 1, size - 1});
   auto loaded = frame;
   int n = screen_values(frame, absolute);
   FUZZ_CHECK(std::size_t(n) == loaded.size() / 2);
   // Element 0 holds the DC power even when no point is shown (one value).
   for (std::size_t k = std::max(std::size_t(n), std::size_t(1)); k < frame.size(); k++)
-    FUZZ_CHECK(fuzz::bits(frame[k]) == fuzz::bits(loaded[k]));
+    FUZZ_CHECK(testkit::bits(frame[k]) == testkit::bits(loaded[k]));
 
   float maximum = -1;
   for (int k = 0; k < n; k++) {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto other = loaded;
     other[1] = loaded[1] == 0 ? INFINITY : 0;
     screen_values(other, absolute);
-    for (int k = 0; k < n; k++) FUZZ_CHECK(fuzz::same(other[std::size_t(k)], frame[std::size_t(k)]));
+    for (int k = 0; k < n; k++) FUZZ_CHECK(testkit::same(other[std::size_t(k)], frame[std::size_t(k)]));
   }
 
   // Normalised, a finite, non-zero strongest power (NaN aside, in double

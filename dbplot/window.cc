@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frame.h"
+#include "fail.h"
 
 using frame::fail;
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "simd.h"
+#include "bins.h"
 #include "vecmath.h"
 
 namespace decibel {
@@ -23,15 +23,8 @@ float edge(float v) {
   return amplitude;
 }
 
-FRAME_WIDEST void magnitudes(frame::Bins b) {
-  for (std::size_t i = 0; i < b.size(); i++) {
-    b.re[i] = frame::bin_magnitude(b.re[i], b.im[i]);
-    b.im[i] = 0.0f;
-  }
-}
-
 void bins(frame::Bins b) {
-  magnitudes(b);
+  frame::magnitudes(b);
   frame::log_scaled(b.re, factor, b.re);
 }
 

@@ -1,7 +1,7 @@
 // decibel: a frame of levels.
 #pragma once
 
-#include "frame.h"
+#include "rule.h"
 
 namespace decibel {
 extern const frame::Rule rule;

@@ -16,18 +16,13 @@ static float level(float amplitude) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  auto in = fuzz::values(bytes);
-  auto w = fuzz::words(bytes);
-  fuzz::pieces(w.size(), fuzz::piece(data[0]), [&](std::size_t first, std::size_t count) {
-    frame::apply(decibel::rule, first, std::span(w).subspan(first, count));
-  });
-
-  auto out = fuzz::values(w);
+  auto in = testkit::values(bytes);
+  auto out = testkit::applied(decibel::rule, bytes, testkit::piece(data[0]));
   for (std::size_t k = 0, n = in.size(); k < n; k++) {
     float want = k < 2 ? level(std::fabs(in[k]))
                  : k % 2 ? 0.0f
                          : level(frame::bin_magnitude(in[k], k + 1 < n ? in[k + 1] : 0.0f));
-    FUZZ_CHECK(fuzz::same(out[k], want));
+    FUZZ_CHECK(testkit::same(out[k], want));
   }
   return 0;
 }

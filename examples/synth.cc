@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fail.h"
 #include "frame.h"
+#include "write.h"
 
 using namespace frame;
 

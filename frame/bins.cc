@@ -1,15 +1,14 @@
 #include "bins.h"
 
+#include <algorithm>
+
 #include "byteorder.h"
 #include "simd.h"
+#include "sizes.h"
 
 namespace frame {
 
 namespace {
-
-// Bins are handed to a rule in runs of this many: small enough to stay in
-// the first-level cache, large enough that the call costs nothing.
-constexpr std::size_t batch = 512;
 
 // The bins of `v` (2m or 2m - 1 values: a lone last value) into re and im,
 // turned to host order; and back.
@@ -61,6 +60,13 @@ void runs(std::size_t first, std::size_t n, F f) {
 }
 
 }  // namespace
+
+FRAME_WIDEST void magnitudes(Bins b) {
+  for (std::size_t i = 0; i < b.size(); i++) {
+    b.re[i] = bin_magnitude(b.re[i], b.im[i]);
+    b.im[i] = 0.0f;
+  }
+}
 
 void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < v.size(); k++) v[k] = to_file(r.edge(from_file(v[k])));

@@ -11,7 +11,8 @@
 #include <cstring>
 
 #include "byteorder.h"
-#include "frame.h"
+#include "io.h"
+#include "read.h"
 #include "fuzz.h"
 
 static bool holds(const frame::Frame& f, const std::vector<float>& want) {
@@ -22,7 +23,7 @@ static bool holds(const frame::Frame& f, const std::vector<float>& want) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static int file = memfd_create("frame_fuzz", MFD_CLOEXEC);
   FUZZ_CHECK(file >= 0);
-  auto want = fuzz::values({reinterpret_cast<const char*>(data), size});
+  auto want = testkit::values({reinterpret_cast<const char*>(data), size});
 
   FUZZ_CHECK(ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == ssize_t(size));
   FUZZ_CHECK(lseek(file, 0, SEEK_SET) == 0);

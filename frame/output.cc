@@ -1,24 +1,22 @@
 #include "output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <optional>
 #include <utility>
-#include <vector>
 
+#include "attributes.h"
+#include "descriptors.h"
+#include "fail.h"
+#include "io.h"
 #include "pending.h"
+#include "temporary.h"
 
 // Which way an output takes, examined once, before any input is opened:
 //
@@ -76,43 +74,6 @@ Way after(int err) {
 // A file system (or a kernel) without unnamed files.
 bool no_unnamed_files(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
 
-// The descriptor a name stands for, or -1.
-int descriptor_of(const std::string& s) {
-  if (s == "/dev/stdin") return 0;
-  if (s == "/dev/stdout") return 1;
-  if (s == "/dev/stderr") return 2;
-  for (const std::string& d :
-       {std::string("/dev/fd/"), std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"),
-        "/proc/" + std::to_string(getpid()) + "/fd/"}) {
-    if (s.size() > d.size() && s.size() <= d.size() + 9 && s.starts_with(d) &&
-        s.find_first_not_of("0123456789", d.size()) == std::string::npos)
-      return std::stoi(s.substr(d.size()));
-  }
-  return -1;
-}
-
-// The descriptor `path` names, itself or through symbolic links to such a
-// name; -1 for none. Links are read here only to know the name: nothing is
-// opened through them.
-int descriptor_named(const char* path) {
-  std::string p = path;
-  for (int hops = 0; hops <= 40; hops++) {
-    if (int fd = descriptor_of(p); fd >= 0) return fd;
-    char target[PATH_MAX];
-    ssize_t n = readlink(p.c_str(), target, sizeof target);
-    if (n <= 0 || std::size_t(n) == sizeof target) return -1;
-    std::string t(target, std::size_t(n));
-    std::size_t slash = p.rfind('/');
-    p = t[0] == '/' || slash == std::string::npos ? t : p.substr(0, slash + 1) + t;
-  }
-  return -1;
-}
-
-bool open_for_writing(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && !(flags & O_PATH) && (flags & O_ACCMODE) != O_RDONLY;
-}
-
 // A path's directory and last name; false when that name is no file's.
 bool split(const std::string& p, std::string& dir, std::string& base) {
   std::size_t slash = p.rfind('/');
@@ -138,98 +99,6 @@ bool mount_point(int file, int dir) {
   return fstat(file, &f) != 0 || fstat(dir, &d) != 0 || f.st_dev != d.st_dev;
 }
 
-const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-
-// A short random name for a file of ours beside the output; it never
-// depends on the length of the output's name. "" when none can be had.
-std::string temp_name() {
-  unsigned char r[8];
-  ssize_t got;
-  while ((got = getrandom(r, sizeof r, 0)) < 0 && errno == EINTR) {
-  }
-  if (got != ssize_t(sizeof r)) return "";
-  std::string name = ".frame-";
-  for (unsigned char c : r) name += name_letters[c % 36];
-  return name;
-}
-
-bool temp_named(const char* n) {
-  return std::strlen(n) == 15 && std::strncmp(n, ".frame-", 7) == 0 && std::strspn(n + 7, name_letters) == 8;
-}
-
-// Named replacements of ours in `dir` that a killed run left behind: their
-// writer held a lock on each while it lived, so one we can lock is
-// abandoned.
-void remove_left_behind(int dir) {
-  int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
-  if (!d) {
-    if (fd >= 0) close(fd);
-    return;
-  }
-  while (dirent* e = readdir(d)) {
-    struct stat st, held;
-    if (!temp_named(e->d_name) || fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid())
-      continue;
-    int t = openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (t < 0) t = openat(dir, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (t < 0) continue;
-    if (flock(t, LOCK_EX | LOCK_NB) == 0 && fstat(t, &held) == 0 && held.st_dev == st.st_dev &&
-        held.st_ino == st.st_ino)
-      unlinkat(dir, e->d_name, 0);
-    close(t);
-  }
-  closedir(d);
-}
-
-// The names a list call of the xattr family gives; nothing, with errno,
-// when it fails.
-template <class List>
-std::optional<std::vector<std::string>> attribute_names(List list) {
-  for (;;) {
-    ssize_t n = list(nullptr, 0);
-    if (n < 0) return std::nullopt;
-    std::string buf(std::size_t(n), '\0');
-    ssize_t got = list(buf.data(), buf.size());
-    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
-    if (got < 0) return std::nullopt;
-    std::vector<std::string> names;
-    for (std::size_t at = 0; at < std::size_t(got); at += names.back().size() + 1) names.emplace_back(buf.c_str() + at);
-    return names;
-  }
-}
-
-// Gives the open file `to` every extended attribute of the file named
-// `from`, its access ACL among them, and takes from it any that `from`
-// lacks (an ACL inherited from the directory): the new file grants no one
-// more than the old. False, with errno, when one cannot be carried.
-bool carry_attributes(const char* from, int to) {
-  auto names = attribute_names([&](char* b, std::size_t n) { return listxattr(from, b, n); });
-  if (!names) return errno == ENOTSUP;  // a file system without them
-  for (const std::string& name : *names) {
-    std::string value;
-    for (;;) {
-      ssize_t n = getxattr(from, name.c_str(), nullptr, 0);
-      if (n < 0) return false;
-      value.resize(std::size_t(n));
-      ssize_t got = getxattr(from, name.c_str(), value.data(), value.size());
-      if (got >= 0) {
-        value.resize(std::size_t(got));
-        break;
-      }
-      if (errno != ERANGE) return false;
-    }
-    if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
-  }
-  auto own = attribute_names([&](char* b, std::size_t n) { return flistxattr(to, b, n); });
-  if (!own) return false;
-  for (const std::string& name : *own)
-    if (std::find(names->begin(), names->end(), name) == names->end() && fremovexattr(to, name.c_str()) != 0)
-      return false;
-  return true;
-}
-
 }  // namespace
 
 Output::Output(const char* path) : path_(path) {
@@ -239,6 +108,8 @@ Output::Output(const char* path) : path_(path) {
   sigaction(SIGXFSZ, &ignore, nullptr);
 
   if ((names_ = descriptor_named(path)) >= 0) {
+    // While standard output carries the frame, messages keep out of its way.
+    if (names_ == 1) messages_to_stderr();
     if (open_for_writing(names_)) {
       way_ = Way::descriptor;
       fd_ = names_;
@@ -403,31 +274,13 @@ bool Output::open(std::span<const FileId> inputs) {
   return true;
 }
 
-bool write_all(int fd, const void* p, std::size_t n) {
-  auto* c = static_cast<const char*>(p);
-  while (n > 0) {
-    ssize_t w = ::write(fd, c, std::min(n, std::size_t(1) << 30));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    c += w;
-    n -= std::size_t(w);
-  }
-  return true;
-}
-
 bool Output::write(const void* p, std::size_t n) {
   if (!failed_ && !write_all(fd_, p, n)) failed_ = true;
   return !failed_;
 }
 
 bool Output::write_at(const void* p, std::size_t n, std::size_t offset) {
-  auto* c = static_cast<const char*>(p);
-  while (n > 0 && !failed_) {
-    ssize_t w = pwrite(fd_, c, n, off_t(offset));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) failed_ = true;
-    if (w > 0) c += w, n -= std::size_t(w), offset += std::size_t(w);
-  }
+  if (!failed_ && !write_all(fd_, p, n, off_t(offset))) failed_ = true;
   return !failed_;
 }
 
@@ -461,6 +314,14 @@ bool Output::commit() {
   pending_ = false;
   temp_.clear();
   return ok;
+}
+
+void Output::open_or_fail(std::span<const FileId> inputs) {
+  if (!open(inputs)) cant_open_output(path());
+}
+
+void Output::commit_or_fail() {
+  if (!commit()) cant_write_output(path());
 }
 
 bool save_file(const char* path, std::string_view bytes) {

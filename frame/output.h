@@ -38,8 +38,6 @@ class Output {
   // written while the inputs are read, at any offset. Otherwise open()
   // makes the output once every input has been read.
   bool replaces() const { return way_ == Way::replace; }
-  // The result goes to the process's standard output.
-  bool to_stdout() const { return names_ == 1; }
   Way way() const { return way_; }
 
   // Ready to be written. False when the path cannot be written, or names
@@ -54,6 +52,10 @@ class Output {
   // Puts the result in place. False when any write or this step failed:
   // what was there is then left whole, or empty when written in place.
   bool commit();
+  // The same two, failing the program with "Can't open output file PATH"
+  // or "Can't write output file PATH".
+  void open_or_fail(std::span<const FileId> inputs);
+  void commit_or_fail();
 
  private:
   Way examine(int file);
@@ -72,9 +74,6 @@ class Output {
   bool pending_ = false;   // something of ours to undo (pending.h)
   std::atomic<bool> failed_ = false;
 };
-
-// Writes all `n` bytes to `fd`, retrying short writes; false on an error.
-bool write_all(int fd, const void* p, std::size_t n);
 
 // Puts `bytes` in place as the whole file at `path`, as every output takes
 // its place. False when it cannot, with nothing printed and nothing left

@@ -11,18 +11,18 @@
 #include <map>
 #include <string>
 
-#include "harness.h"
-#include "stream.h"
+#include "testkit.h"
+#include "write.h"
 
 using namespace frame;
-using harness::exists;
-using harness::read_file;
-using harness::write_file;
+using testkit::exists;
+using testkit::read_file;
+using testkit::write_file;
 namespace fs = std::filesystem;
 
 namespace {
 
-class Outputs : public harness::TempDir {
+class Outputs : public testkit::TempDir {
  protected:
   // Every entry of the directory: a file's bytes, mode and inode, or a
   // link's target.

@@ -3,23 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "cores.h"
+#include "io.h"
+#include "sizes.h"
 
 namespace frame {
 
-namespace {
-
-// Bytes of all inputs' pieces a core holds: small enough to stay in its
-// cache between reading, working and writing.
-constexpr std::size_t held = std::size_t(1) << 19;
-
-}  // namespace
-
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
   // Pieces are a whole number of bins.
-  const std::size_t piece = std::max<std::size_t>(held / inputs.size() / 8 * 8, 8);
+  const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
   const std::size_t bytes = values * 4, count = (bytes + piece - 1) / piece;
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> changed = false, unreadable = false;
@@ -31,7 +25,7 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out
       std::size_t at = k * piece, n = std::min(piece, bytes - at);
       pieces.clear();
       for (std::size_t i = 0; i < inputs.size(); i++) {
-        ssize_t r = read_full_at(inputs[i]->fd(), buf[i].get(), n, at);
+        ssize_t r = read_all(inputs[i]->fd(), buf[i].get(), n, off_t(at));
         if (r < 0) unreadable = true;
         if (r != ssize_t(n)) changed = true;
         pieces.emplace_back(buf[i].get(), n / 4);
@@ -41,19 +35,15 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out
       if (out) out->write_at(pieces[0].data(), n, at);
     }
   };
-  {
-    std::jthread other;
-    try {
-      if (count > 1) other = std::jthread(worker);
-    } catch (const std::system_error&) {
-    }
+  if (count > 1)
+    at_once(worker, worker);
+  else
     worker();
-  }
   if (unreadable) return Pieces::unreadable;
   // A file that grew past its size while read is read again, whole.
   char more[4];
   for (Input* in : inputs)
-    if (read_full_at(in->fd(), more, sizeof more, bytes) == sizeof more) changed = true;
+    if (read_all(in->fd(), more, sizeof more, off_t(bytes)) == sizeof more) changed = true;
   return changed ? Pieces::changed : Pieces::done;
 }
 

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "testkit.h"
 
 using namespace frame;
 
 namespace {
 
-class InPieces : public harness::TempDir {
+class InPieces : public testkit::TempDir {
  protected:
   // A file of `values` values, each holding its own index.
   std::string make(std::size_t values) {
     std::string bytes;
     for (std::uint32_t i = 0; i < values; i++) bytes.append(reinterpret_cast<const char*>(&i), 4);
-    harness::write_file(p("in"), bytes);
+    testkit::write_file(p("in"), bytes);
     return bytes;
   }
 };
@@ -39,7 +39,7 @@ TEST_F(InPieces, EveryValueOnceAtItsPlace) {
     ASSERT_TRUE(out.commit());
     EXPECT_EQ(seen, values);
     EXPECT_EQ(misplaced, 0u);
-    EXPECT_TRUE(harness::read_file(p("out")) == bytes) << values;
+    EXPECT_TRUE(testkit::read_file(p("out")) == bytes) << values;
   }
 }
 

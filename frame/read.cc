@@ -5,39 +5,28 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "byteorder.h"
+#include "cores.h"
 #include "fail.h"
+#include "io.h"
+#include "sizes.h"
 
 namespace frame {
 
 namespace {
 
-constexpr std::size_t page = 4096;
-// Reads go in pieces of this size: much larger ones cost the kernel more
-// than they save in calls.
-constexpr std::size_t chunk = std::size_t(1) << 20;
-// Loads smaller than this are not worth a second thread.
-constexpr std::size_t parallel_min = std::size_t(16) << 20;
 // Enough for one value past the limit, so an over-long file is seen as such.
 constexpr std::size_t max_bytes = std::size_t(max_length + 1) * 4;
 
-std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-// Reads bytes [from, to) of the file at their offsets, turning the whole
-// values among them into host order when asked; false when any is missing.
+// Reads bytes [from, to) of the file (whole values) at their offsets,
+// turning them into host order when asked; false when any is missing.
 bool read_at(int fd, char* buf, std::size_t from, std::size_t to, bool host_order) {
-  for (std::size_t at = from; at < to;) {
-    ssize_t r = pread(fd, buf + at, std::min(to - at, chunk), off_t(at));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    std::size_t done = at + std::size_t(r);
-    if (host_order) swap_values({reinterpret_cast<float*>(buf) + at / 4, done / 4 - at / 4});
-    at = done;
+  for (std::size_t at = from; at < to; at += whole_piece) {
+    std::size_t n = std::min(to - at, whole_piece);
+    if (read_all(fd, buf + at, n, off_t(at)) != ssize_t(n)) return false;
+    if (host_order) swap_values({reinterpret_cast<float*>(buf) + at / 4, n / 4});
   }
   return true;
 }
@@ -47,46 +36,13 @@ bool read_at(int fd, char* buf, std::size_t from, std::size_t to, bool host_orde
 // Values never straddle the halves, which meet at a page boundary.
 bool read_halves(int fd, char* buf, std::size_t bytes, bool host_order) {
   std::size_t near = round_up(bytes / 2, page), whole = bytes / 4 * 4;
-  bool far_ok = false;
-  {
-    std::jthread far;
-    try {
-      far = std::jthread([&] { far_ok = read_at(fd, buf, near, whole, host_order); });
-    } catch (const std::system_error&) {
-      return false;  // no thread: read the usual way
-    }
-    if (!read_at(fd, buf, 0, near, host_order)) return false;
-  }
-  return far_ok;
+  bool near_ok = false, far_ok = false;
+  at_once([&] { near_ok = read_at(fd, buf, 0, near, host_order); },
+          [&] { far_ok = read_at(fd, buf, near, whole, host_order); });
+  return near_ok && far_ok;
 }
 
 }  // namespace
-
-ssize_t read_full(int fd, void* p, std::size_t bytes) {
-  auto* c = static_cast<char*>(p);
-  std::size_t got = 0;
-  while (got < bytes) {
-    ssize_t r = read(fd, c + got, bytes - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += std::size_t(r);
-  }
-  return ssize_t(got);
-}
-
-ssize_t read_full_at(int fd, void* p, std::size_t bytes, std::size_t offset) {
-  auto* c = static_cast<char*>(p);
-  std::size_t got = 0;
-  while (got < bytes) {
-    ssize_t r = pread(fd, c + got, bytes - got, off_t(offset + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += std::size_t(r);
-  }
-  return ssize_t(got);
-}
 
 bool Input::rewind() { return lseek(fd_, 0, SEEK_SET) == 0; }
 
@@ -126,7 +82,7 @@ std::optional<Frame> Input::load(bool host_order) {
   // the end, wherever it is now); otherwise the file changed under us and is
   // read again from its start.
   std::size_t got = 0;  // bytes read
-  if (hint >= parallel_min && lseek(fd_, 0, SEEK_CUR) == 0) {
+  if (hint >= load_halves_min && lseek(fd_, 0, SEEK_CUR) == 0) {
     if (read_halves(fd_, buf, hint, host_order)) got = hint / 4 * 4;
     if (lseek(fd_, off_t(got), SEEK_SET) != off_t(got)) return std::nullopt;
   }
@@ -135,7 +91,7 @@ std::optional<Frame> Input::load(bool host_order) {
       f.reserve(f.capacity() * 2);
       buf = reinterpret_cast<char*>(f.data());
     }
-    ssize_t r = read_full(fd_, buf + got, std::min(f.capacity() * 4 - got, chunk));
+    ssize_t r = read_all(fd_, buf + got, std::min(f.capacity() * 4 - got, whole_piece));
     if (r < 0) return std::nullopt;  // a directory, an I/O error: unreadable
     if (r == 0) break;
     std::size_t before = got / 4;
@@ -146,6 +102,12 @@ std::optional<Frame> Input::load(bool host_order) {
   }
   f.resize(got / 4);
   return f;
+}
+
+Input open_input(const char* path) {
+  auto in = Input::open(path);
+  if (!in) fail("%s", problems);
+  return std::move(*in);
 }
 
 std::optional<Frame> read_frame(const char* path) {

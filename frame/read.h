@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "memory.h"
+#include "frame.h"
 
 namespace frame {
 
@@ -19,13 +19,6 @@ struct FileId {
   ino_t ino = 0;
   bool operator==(const FileId&) const = default;
 };
-
-// Reads until `bytes` are in or the input ends, retrying short reads and
-// interruptions: the count read, or -1 on an error.
-ssize_t read_full(int fd, void* p, std::size_t bytes);
-
-// The same at an offset, for files read by several cores at once.
-ssize_t read_full_at(int fd, void* p, std::size_t bytes, std::size_t offset);
 
 // An input file, open for reading until destroyed.
 class Input {
@@ -61,6 +54,10 @@ class Input {
   bool regular_ = false;
   std::size_t size_ = 0;
 };
+
+// The input at `path`, failing the program with `problems` when it cannot
+// be opened.
+Input open_input(const char* path);
 
 // Loads the whole frame file at `path`, in host order. Nothing when it
 // cannot be opened or read; the caller prints its own message.

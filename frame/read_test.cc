@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,18 +7,19 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
+#include "testkit.h"
+#include "write.h"
 
 using namespace frame;
 
 namespace {
 
-using harness::bits;
+using testkit::bits;
 
-class FrameIo : public harness::TempDir {
+class FrameIo : public testkit::TempDir {
  protected:
   std::string put(const std::string& bytes) {
-    harness::write_file(p("in.fft"), bytes);
+    testkit::write_file(p("in.fft"), bytes);
     return p("in.fft");
   }
 };
@@ -32,7 +33,7 @@ TEST_F(FrameIo, LoadsBigEndianOnAnyHostAndWritesTheSameBytes) {
   EXPECT_EQ((*f)[1], -2.0f);
   std::string out = p("out.fft");
   write_frame(std::move(*f), out.c_str());
-  EXPECT_EQ(harness::read_file(out), bytes);
+  EXPECT_EQ(testkit::read_file(out), bytes);
 }
 
 TEST_F(FrameIo, LengthCountsCompleteValuesOnly) {
@@ -51,7 +52,7 @@ TEST_F(FrameIo, EveryBitPatternSurvivesARoundTrip) {
   ASSERT_TRUE(f);
   std::string out = p("out.fft");
   write_frame(std::move(*f), out.c_str());
-  EXPECT_EQ(harness::read_file(out), bytes);
+  EXPECT_EQ(testkit::read_file(out), bytes);
 }
 
 TEST_F(FrameIo, APipeGivesWhatTheSameBytesGiveFromAFile) {

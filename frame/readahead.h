@@ -20,39 +20,38 @@ namespace frame {
 
 class ReadAhead {
  public:
-  // Bytes a piece: a whole number of bins, and large enough that calls cost
-  // little, whatever size a file reports.
-  static constexpr std::size_t piece = std::size_t(1) << 19;
   // Buffers taking turns: one in use, one being read. Deeper rings were
   // measured slower, their pieces falling out of the cache before use.
   static constexpr int depth = 2;
 
-  struct Pieces {
-    std::size_t first = 0;                         // values of the first input before these
+  // The same stretch of every input: a piece of each (ahead_piece bytes,
+  // fewer at the end).
+  struct Slice {
+    std::size_t first = 0;                         // values of the first input before it
     std::vector<std::span<std::uint32_t>> values;  // complete values, file order
     std::vector<ssize_t> bytes;                    // read into each, -1 on an error
-    // Some input ended (or failed) in this piece: it is the last.
+    // Some input ended (or failed) here: it is the last.
     bool last() const;
     // Every input read well and holds as many values, and all go on or end.
     bool in_step() const;
   };
 
-  // Reads the inputs in step, one piece of each at a time, and hands each
-  // set of pieces to `work` on the reading core.
-  explicit ReadAhead(std::span<Input* const> inputs, std::function<void(Pieces&)> work = {});
+  // Reads the inputs in step, one slice at a time, and hands each to `work`
+  // on the reading core.
+  explicit ReadAhead(std::span<Input* const> inputs, std::function<void(Slice&)> work = {});
   ~ReadAhead();
 
-  // The next pieces; their buffers are the caller's until the next call.
-  Pieces& next();
+  // The next slice; its buffers are the caller's until the next call.
+  Slice& next();
 
  private:
   struct Slot {
     std::vector<std::unique_ptr<std::uint32_t[]>> buf;
-    Pieces pieces;
+    Slice slice;
   };
   void fill(Slot& s);
   std::vector<int> fds_;
-  std::function<void(Pieces&)> work_;
+  std::function<void(Slice&)> work_;
   std::size_t first_ = 0;
   Slot slots_[depth];
   std::mutex turn_;  // guards full_ and stop_

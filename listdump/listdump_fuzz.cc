@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string list = path.substr(0, dot);
   FUZZ_CHECK(name && *name == list);
 
-  auto v = fuzz::values(bytes);
+  auto v = testkit::values(bytes);
   std::size_t m = v.size() / 2, lines = (m + 1) / 2;
   std::vector<char> text;
   listdump::list(*name, v, [&](std::string_view t) { text.insert(text.end(), t.begin(), t.end()); });

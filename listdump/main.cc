@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "frame.h"
+#include "fail.h"
+#include "io.h"
 #include "listdump.h"
+#include "read.h"
 
 using namespace frame;
 

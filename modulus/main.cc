@@ -1,5 +1,8 @@
 #include "modulus.h"
 
+#include "drive.h"
+#include "fail.h"
+
 using namespace frame;
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "simd.h"
+#include "bins.h"
 
 namespace modulus {
 
@@ -12,15 +12,8 @@ namespace {
 
 float edge(float v) { return std::fabs(v); }
 
-FRAME_WIDEST void bins(frame::Bins b) {
-  for (std::size_t i = 0; i < b.size(); i++) {
-    b.re[i] = frame::bin_magnitude(b.re[i], b.im[i]);
-    b.im[i] = 0.0f;
-  }
-}
-
 }  // namespace
 
-const frame::Rule rule{edge, bins};
+const frame::Rule rule{edge, frame::magnitudes};
 
 }  // namespace modulus

@@ -1,7 +1,7 @@
 // modulus: a frame of magnitudes.
 #pragma once
 
-#include "frame.h"
+#include "rule.h"
 
 namespace modulus {
 extern const frame::Rule rule;

@@ -1,5 +1,8 @@
 #include "subtract.h"
 
+#include "drive.h"
+#include "fail.h"
+
 using namespace frame;
 
 int main(int argc, char** argv) {

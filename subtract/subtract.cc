@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "bins.h"
 #include "simd.h"
 
 namespace subtract {

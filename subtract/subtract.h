@@ -1,7 +1,7 @@
 // subtract: the magnitude difference of two frames.
 #pragma once
 
-#include "frame.h"
+#include "rule.h"
 
 namespace subtract {
 extern const frame::Rule2 rule;

@@ -12,20 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::size_t half = bytes.size() / 2;
   std::string_view a_bytes = bytes.substr(0, half), b_bytes = bytes.substr(half, half);
-  auto a = fuzz::values(a_bytes), b = fuzz::values(b_bytes);
-  auto wa = fuzz::words(a_bytes), wb = fuzz::words(b_bytes);
-  fuzz::pieces(wa.size(), fuzz::piece(data[0]), [&](std::size_t first, std::size_t count) {
-    frame::apply(subtract::rule, first, std::span(wa).subspan(first, count),
-                 std::span<const std::uint32_t>(wb).subspan(first, count));
-  });
-
-  auto out = fuzz::values(wa);
+  auto a = testkit::values(a_bytes), b = testkit::values(b_bytes);
+  auto out = testkit::applied(subtract::rule, a_bytes, b_bytes, testkit::piece(data[0]));
   for (std::size_t k = 0, n = a.size(); k < n; k++) {
     float a_im = k + 1 < n ? a[k + 1] : 0.0f, b_im = k + 1 < n ? b[k + 1] : 0.0f;
     float want = k < 2 ? std::fabs(a[k] - b[k])
                  : k % 2 ? 0.0f
                          : frame::bin_magnitude(a[k], a_im) - frame::bin_magnitude(b[k], b_im);
-    FUZZ_CHECK(fuzz::same(out[k], want));
+    FUZZ_CHECK(testkit::same(out[k], want));
   }
   return 0;
 }

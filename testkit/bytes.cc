@@ -1,6 +1,6 @@
 #include "bytes.h"
 
-namespace harness {
+namespace testkit {
 
 std::string be_bits(const std::vector<std::uint32_t>& bits) {
   std::string s;
@@ -36,4 +36,4 @@ std::vector<float> values(std::string_view bytes) {
   return v;
 }
 
-}  // namespace harness
+}  // namespace testkit

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace harness {
+namespace testkit {
 
 inline std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
@@ -22,4 +22,4 @@ std::string be_bits(const std::vector<std::uint32_t>& bits);
 std::vector<std::uint32_t> bits_of(std::string_view bytes);
 std::vector<float> values(std::string_view bytes);
 
-}  // namespace harness
+}  // namespace testkit

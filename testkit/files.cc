@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace harness {
+namespace testkit {
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -24,4 +24,4 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-}  // namespace harness
+}  // namespace testkit

@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace harness {
+namespace testkit {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // Whether anything, even a dangling symbolic link, has this name.
 bool exists(const std::string& path);
 
-}  // namespace harness
+}  // namespace testkit

@@ -1,5 +1,6 @@
 // What the fuzz targets share: the test kit's byte helpers without
-// GoogleTest, a check that aborts, and frames cut as the drivers cut them.
+// GoogleTest, a check that aborts, and rules run on frames cut as the
+// drivers cut them.
 #pragma once
 
 #include <algorithm>
@@ -11,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bins.h"
 #include "bytes.h"
 
 // What must hold; a failure aborts, and libFuzzer keeps the input.
 #define FUZZ_CHECK(c) \
   ((c) ? (void)0 : (std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #c), std::abort()))
 
-namespace harness {
+namespace testkit {
 
 // Frame bytes as the library's rules take them: complete values, each a
 // 32-bit word in the file's byte order.
@@ -42,6 +44,25 @@ void pieces(std::size_t n, std::size_t piece, F f) {
   for (std::size_t first = 0; first < n; first += piece) f(first, std::min(piece, n - first));
 }
 
-}  // namespace harness
+// A rule run over frame bytes cut into pieces of `piece` values, as a driver
+// cuts a frame: the output's values.
+inline std::vector<float> applied(const frame::Rule& r, std::string_view bytes, std::size_t piece) {
+  auto w = words(bytes);
+  pieces(w.size(), piece, [&](std::size_t first, std::size_t count) {
+    frame::apply(r, first, std::span(w).subspan(first, count));
+  });
+  return values(w);
+}
 
-namespace fuzz = harness;
+// The same for two inputs of one length, the output formed in the first.
+inline std::vector<float> applied(const frame::Rule2& r, std::string_view a, std::string_view b,
+                                  std::size_t piece) {
+  auto wa = words(a), wb = words(b);
+  pieces(wa.size(), piece, [&](std::size_t first, std::size_t count) {
+    frame::apply(r, first, std::span(wa).subspan(first, count), std::span<const std::uint32_t>(wb).subspan(first, count));
+  });
+  return values(wa);
+}
+
+}  // namespace testkit
+

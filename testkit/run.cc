@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace harness {
+namespace testkit {
 
 namespace {
 
@@ -85,4 +85,4 @@ Result sh(const std::string& script, const std::string& input) {
   return run("/bin/sh", {"-c", "PATH=\"" BIN_DIR ":$PATH\"; " + script}, input);
 }
 
-}  // namespace harness
+}  // namespace testkit

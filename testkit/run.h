@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+namespace testkit {
 
 struct Result {
   int status = -1;  // exit status, or 128 + signal
@@ -22,4 +22,4 @@ Result run(const std::string& program, const std::vector<std::string>& args,
 // Runs a /bin/sh script with the built programs first on PATH.
 Result sh(const std::string& script, const std::string& input = {});
 
-}  // namespace harness
+}  // namespace testkit

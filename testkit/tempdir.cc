@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace harness {
+namespace testkit {
 
 void TempDir::SetUp() {
   char tmpl[] = "/tmp/frametest.XXXXXX";
@@ -15,4 +15,4 @@ void TempDir::SetUp() {
 
 void TempDir::TearDown() { std::filesystem::remove_all(dir_); }
 
-}  // namespace harness
+}  // namespace testkit

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace harness {
+namespace testkit {
 
 class TempDir : public ::testing::Test {
  protected:
@@ -16,4 +16,4 @@ class TempDir : public ::testing::Test {
   std::string dir_;
 };
 
-}  // namespace harness
+}  // namespace testkit

@@ -12,9 +12,9 @@
 #include <limits>
 #include <map>
 
-#include "harness.h"
+#include "testkit.h"
 
-using namespace harness;
+using namespace testkit;
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,13 +20,13 @@
 #include <set>
 #include <thread>
 
-#include "harness.h"
+#include "testkit.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-using namespace harness;
+using namespace testkit;
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "harness.h"
+#include "testkit.h"
 
-using namespace harness;
+using namespace testkit;
 
 namespace {
 

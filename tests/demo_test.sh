@@ -1,11 +1,11 @@
 #!/bin/sh
-# The demo alone, with no display, makes the PNG of the plot: a 1044 by 276
-# picture, black on white, whose top grid line and left grid line are whole
-# and whose data line rises above the bottom grid line.
+# The demo, with no display, on the build under test, makes the PNG of the
+# plot: a 1044 by 276 picture, black on white, whose top grid line and left
+# grid line are whole and whose data line rises above the bottom grid line.
 set -eu
-root=$1
-env -u DISPLAY "$root/demo.sh" >/dev/null
-png=$root/build/demo/dbplot.png
+root=$1 build=$2
+env -u DISPLAY "$root/demo.sh" "$build" >/dev/null
+png=$build/demo/dbplot.png
 colours() { convert "$png" -crop "$1" +repage -format %c histogram:info:- | grep -c .; }
 black() { convert "$png" -crop "$1" +repage -format %c histogram:info:- | awk '/#000000/ { print $1 + 0 }'; }
 [ "$(identify -format '%w %h' "$png")" = "1044 276" ] || { echo "size: $(identify "$png")"; exit 1; }

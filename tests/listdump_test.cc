@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "harness.h"
+#include "testkit.h"
 
-using namespace harness;
+using namespace testkit;
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "harness.h"
+#include "testkit.h"
 
-using namespace harness;
+using namespace testkit;
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "harness.h"
+#include "testkit.h"
 
-using namespace harness;
+using namespace testkit;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "frame.h"
 
 #include <sys/mman.h>
 
@@ -8,14 +8,11 @@
 #include <utility>
 
 #include "fail.h"
+#include "sizes.h"
 
 namespace frame {
 
 namespace {
-
-constexpr std::size_t page = 4096;
-
-std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FRAME_CHECKED_MEMORY 1

@@ -1,0 +1,42 @@
+// The tools' contract: a tool states its arithmetic as a rule over runs of
+// bins and over the DC and Nyquist values; the walk (bins.h) owns the
+// layout, odd lengths, piece offsets and the file's byte order.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace frame {
+
+// A run of bins in host order, their parts apart, so that a rule's loops
+// run over plain arrays.
+struct Bins {
+  std::span<float> re, im;
+  std::size_t size() const { return re.size(); }
+};
+
+// One input to one output of its length, in place: what becomes of the DC
+// or Nyquist value, and of a run of bins.
+struct Rule {
+  float (*edge)(float v);
+  void (*bins)(Bins b);
+};
+
+// Two inputs of one length to one output, formed in place in the first.
+struct Rule2 {
+  float (*edge)(float a, float b);
+  void (*bins)(Bins a, Bins b);
+};
+
+// Any number of inputs folded, in order, into running sums that start at
+// 0.0, then finished: fold_edge and fold_bins add one input's values to the
+// sums (two for each bin, whatever they mean to the tool); finish_edge and
+// finish_bins turn the sums of `count` inputs into the output's values.
+struct Fold {
+  float (*fold_edge)(float sum, float v);
+  void (*fold_bins)(Bins sums, Bins in);
+  float (*finish_edge)(float sum, int count);
+  void (*finish_bins)(Bins sums, int count);
+};
+
+}  // namespace frame

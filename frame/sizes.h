@@ -1,0 +1,33 @@
+// The sizes the library works in, named once.
+#pragma once
+
+#include <cstddef>
+
+namespace frame {
+
+// Frames are mapped, and files cut in two for two cores, by pages.
+inline constexpr std::size_t page = 4096;
+inline constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// A frame held whole is read and written in pieces of this many bytes:
+// much larger ones cost the kernel more than they save in calls.
+inline constexpr std::size_t whole_piece = std::size_t(1) << 20;
+// A frame held whole is loaded in two halves at once from this many bytes,
+// and converted in two halves at once from this many values: smaller ones
+// are not worth a second core.
+inline constexpr std::size_t load_halves_min = std::size_t(16) << 20;
+inline constexpr std::size_t convert_halves_min = std::size_t(1) << 20;
+
+// The bytes of every input's pieces a core holds while it reads, works on
+// and writes them: small enough to stay in its cache.
+inline constexpr std::size_t core_piece = std::size_t(1) << 19;
+
+// A piece of each input read ahead from a pipe: a whole number of bins, and
+// large enough that calls cost little.
+inline constexpr std::size_t ahead_piece = std::size_t(1) << 19;
+
+// Bins handed to a rule at a time: small enough to stay in the first-level
+// cache, large enough that the call costs nothing.
+inline constexpr std::size_t batch = 512;
+
+}  // namespace frame

@@ -1,8 +1,0 @@
-// The test helpers, for unit and end-to-end tests (GoogleTest). Fuzz
-// targets take the part without it, through fuzz.h.
-#pragma once
-
-#include "bytes.h"
-#include "files.h"
-#include "run.h"
-#include "tempdir.h"
