@@ -5,7 +5,9 @@
 using namespace frame;
 
 int main(int argc, char** argv) {
-  if (argc < 3) fail("useage: average infile.fft <infile2.fft ...> outfile.fft\n");
+  usage(argc, argv, argc >= 3, "average",
+        "Writes the average of frames of one length and prints how many it read.",
+        "useage: average infile.fft <infile2.fft ...> outfile.fft\n");
   int num_files = argc - 2;
   Sums sums({argv + 1, std::size_t(num_files)}, "File Problems!!\n", average::rule);
   std::printf("%i\n", num_files);

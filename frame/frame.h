@@ -9,3 +9,4 @@
 #include "output.h"
 #include "read.h"
 #include "stream.h"
+#include "usage.h"
