@@ -1,6 +1,6 @@
 // The command line every program shares: its usage text, and --help and
-// --version, which are options only as the sole argument (any other word
-// is a path, as it always was).
+// --version, which are options only as the sole argument (elsewhere they
+// are paths).
 #pragma once
 
 namespace frame {
