@@ -5,13 +5,15 @@
 #include "io.h"
 #include "listdump.h"
 #include "read.h"
+#include "usage.h"
 
 using namespace frame;
 
 int main(int argc, char** argv) {
-  if (argc != 2)
-    fail("useage: %s filein.fft<mat>\n        Converts .mat to .fft, and .fft to .mat\n",
-         argc > 0 ? argv[0] : "listdump");
+  usage(argc, argv, argc == 2, "listdump",
+        "Prints a frame as a list named after its path; a path whose first '.' is followed by m prints nothing.",
+        "useage: %s filein.fft<mat>\n        Converts .mat to .fft, and .fft to .mat\n",
+        argc > 0 ? argv[0] : "listdump");
   const char* path = argv[1];
   int file_in = open(path, O_RDONLY | O_CLOEXEC);
   if (file_in < 0) fail("Can't open input (or output) file!!\n");

@@ -1,12 +1,14 @@
 #include "subtract.h"
 
 #include "drive.h"
-#include "fail.h"
+#include "usage.h"
 
 using namespace frame;
 
 int main(int argc, char** argv) {
-  if (argc != 4) fail("useage: subtract infile.fft infile2.fft outfile.fft\n");
+  usage(argc, argv, argc == 4, "subtract",
+        "Writes the bin-by-bin magnitude difference of two frames of one length.",
+        "useage: subtract infile.fft infile2.fft outfile.fft\n");
   convert(argv[1], argv[2], argv[3], subtract::rule);
   return 0;
 }

@@ -31,6 +31,15 @@ const std::string subtract_usage = "useage: subtract infile.fft infile2.fft outf
 const std::string average_usage = "useage: average infile.fft <infile2.fft ...> outfile.fft\n";
 const std::string listdump_usage =
     "useage: listdump filein.fft<mat>\n        Converts .mat to .fft, and .fft to .mat\n";
+// What --help adds to the usage text.
+const std::string modulus_about =
+    "Writes a frame of magnitudes: |DC|, |Nyquist| and the magnitude of each bin.\n";
+const std::string decibel_about =
+    "Writes a frame of levels in dB: 20 log10 of |DC|, |Nyquist| and each bin's magnitude.\n";
+const std::string subtract_about = "Writes the bin-by-bin magnitude difference of two frames of one length.\n";
+const std::string average_about = "Writes the average of frames of one length and prints how many it read.\n";
+const std::string listdump_about =
+    "Prints a frame as a list named after its path; a path whose first '.' is followed by m prints nothing.\n";
 
 const std::string dbplot_usage =
     "useage: dbplot <-a> filein.fft\n        Displays Mag. Spectrum in GL/XWindow\n"
@@ -229,6 +238,28 @@ TEST_F(BadInput, Table) {
       {"average, one argument is no output", "average a.fft", average_usage, 1},
       {"listdump, no argument", "listdump", listdump_usage, 1},
       {"listdump, two arguments", "listdump a.fft b.fft", listdump_usage, 1},
+
+      // --help and --version: options only as the sole argument.
+      {"modulus --help", "modulus --help", modulus_usage + modulus_about, 0},
+      {"modulus --version", "modulus --version", "modulus 1.0.0\n", 0},
+      {"decibel --help", "decibel --help", decibel_usage + decibel_about, 0},
+      {"decibel --version", "decibel --version", "decibel 1.0.0\n", 0},
+      {"subtract --help", "subtract --help", subtract_usage + subtract_about, 0},
+      {"subtract --version", "subtract --version", "subtract 1.0.0\n", 0},
+      {"average --help", "average --help", average_usage + average_about, 0},
+      {"average --version", "average --version", "average 1.0.0\n", 0},
+      {"listdump --help", "listdump --help", listdump_usage + listdump_about, 0},
+      {"listdump --version", "listdump --version", "listdump 1.0.0\n", 0},
+      {"listdump, --help on a full standard output", "listdump --help >/dev/full", "", 1, {}, {},
+       "Can't write standard output\n"},
+      {"modulus, --version on a full standard output", "modulus --version >/dev/full", "", 1, {}, {},
+       "Can't write standard output\n"},
+      {"modulus, --help beside another argument is a path", "modulus --help out.fft", problems, 1},
+      {"average, --version beside other arguments is a path", "average --version a.fft out.fft", problems, 1},
+      {"listdump, --help with two arguments is a usage error", "listdump --help a.fft", listdump_usage, 1},
+      {"listdump, a file named --help is listed as ./--help", "cp a.fft ./--help && listdump ./--help",
+       " = {-1.500000, \n", 0, "--help", {-1.5f, 2, 3, -4}},
+      {"listdump, -h is a path", "listdump -h", cant_list, 1},
 
       // Inputs that are missing, or cannot be read.
       {"modulus, missing input", "modulus missing.fft out.fft", problems, 1},
