@@ -4,7 +4,7 @@
 // [-pi, pi] as average makes them and 2^27 more beyond, each with a random
 // magnitude. Every instruction set of the host is checked against one
 // scalar result, on all cores.
-//   vecmath_exhaustive [log] [atan2] [polar]
+//   vecmath_proof [log] [atan2] [polar]
 #include "vecmath.h"
 
 #include <algorithm>
