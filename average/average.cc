@@ -55,7 +55,7 @@ FRAME_WIDEST void add(std::span<float> sums, std::span<const float> v) {
 
 void fold_bins(frame::Bins sums, frame::Bins in) {
   add_magnitudes(sums.re, in);
-  frame::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
+  vecmath::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
   add(sums.im, in.im);
 }
 
@@ -70,7 +70,7 @@ FRAME_WIDEST void means(std::span<float> sums, int count) {
 void finish_bins(frame::Bins sums, int count) {
   means(sums.re, count);
   angles(sums.im);
-  frame::polar_exact(sums.im, sums.re, sums.re, sums.im);
+  vecmath::polar_exact(sums.im, sums.re, sums.re, sums.im);
 }
 
 }  // namespace

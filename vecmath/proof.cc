@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-using namespace frame;
+using namespace vecmath;
 
 namespace {
 
@@ -179,23 +179,15 @@ struct Part {
   const char* name;
   void (*run)();
   double values;  // per instruction set
-  void (*probe)(std::span<const float>, std::span<float>);
+  bool OnVectors::*fn;
 };
 
-// The instruction sets that run `p` on vectors: where a block of plain
-// values goes wholly to the scalar call, the plain loop serves, and there
-// is nothing to prove.
+// The instruction sets of the host that run `p` on vectors: elsewhere the
+// plain loop serves, and there is nothing to prove.
 std::vector<Isa> vector_isas(const Part& p) {
-  std::vector<float> in(1024), out(1024);
-  for (std::size_t i = 0; i < in.size(); i++) in[i] = 1.5f + float(i);
   std::vector<Isa> v;
-  for (int i = int(Isa::sse2); i <= int(host_isa()); i++) {
-    use_isa(Isa(i));
-    std::uint64_t before = scalar_fallbacks();
-    p.probe(in, out);
-    if (scalar_fallbacks() - before < in.size()) v.push_back(Isa(i));
-  }
-  use_isa(host_isa());
+  for (int i = int(Isa::sse2); i <= int(host_isa()); i++)
+    if (on_vectors(Isa(i)).*p.fn) v.push_back(Isa(i));
   return v;
 }
 
@@ -203,13 +195,10 @@ std::vector<Isa> vector_isas(const Part& p) {
 
 int main(int argc, char** argv) {
   const Part parts[] = {
-      {"log", run_log, 0x1p32, [](auto in, auto out) { log_scaled(in, db, out); }},
-      {"atan2", run_atan2, 0x1p30, [](auto in, auto out) { atan2_exact(in, in, out); }},
+      {"log", run_log, 0x1p32, &OnVectors::log_scaled},
+      {"atan2", run_atan2, 0x1p30, &OnVectors::atan2_exact},
       {"polar", run_polar, 2.0 * (2 * (double(pi_bits) + 1) + double(beyond_chunks * chunk)),
-       [](auto in, auto out) {
-         std::vector<float> im(in.size());
-         polar_exact(in, in, out, im);
-       }},
+       &OnVectors::polar_exact},
   };
   std::printf("host: %s; threads: %u\n", isa_name(host_isa()),
               std::max(1u, std::thread::hardware_concurrency()));

@@ -12,7 +12,7 @@
 #include <immintrin.h>
 #endif
 
-namespace frame {
+namespace vecmath {
 namespace {
 
 std::atomic<std::uint64_t> fallbacks{0};
@@ -20,43 +20,63 @@ std::atomic<std::uint64_t> fallbacks{0};
 // The expressions themselves, one value each. Each is compiled once, so
 // that every path shares its code: which NaN a product of two NaNs gives
 // depends on the order of the operands in the machine code.
-[[gnu::noinline]] float log1(float x, float factor) {
+[[gnu::noinline]] float scalar_log(float x, float factor) {
   return static_cast<float>(std::log(static_cast<double>(x)) * static_cast<double>(factor));
 }
-[[gnu::noinline]] float atan21(float y, float x) {
+[[gnu::noinline]] float scalar_atan2(float y, float x) {
   return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }
-[[gnu::noinline]] float cos1(float angle, float mag) {
+[[gnu::noinline]] float scalar_cos(float angle, float mag) {
   return static_cast<float>(std::cos(static_cast<double>(angle)) * static_cast<double>(mag));
 }
-[[gnu::noinline]] float sin1(float angle, float mag) {
+[[gnu::noinline]] float scalar_sin(float angle, float mag) {
   return static_cast<float>(std::sin(static_cast<double>(angle)) * static_cast<double>(mag));
 }
 
-// A kernel takes raw arrays of n values each and returns how many values
-// it computed with the scalar call (polar: each of re and im counts).
-struct Kernels {
-  std::size_t (*log)(const float*, float, float*, std::size_t);
-  std::size_t (*atan2)(const float*, const float*, float*, std::size_t);
-  std::size_t (*polar)(const float*, const float*, float*, float*, std::size_t);
+// A call of each function: its arrays, and its values at index i by the
+// scalar expressions, the inputs read before an output is written, so
+// that an output may be an input.
+struct Log {
+  const float* x;
+  float factor;
+  float* out;
+  static constexpr std::size_t outputs = 1;
+  void at(std::size_t i) const { out[i] = scalar_log(x[i], factor); }
+};
+struct Atan2 {
+  const float* y;
+  const float* x;
+  float* out;
+  static constexpr std::size_t outputs = 1;
+  void at(std::size_t i) const { out[i] = scalar_atan2(y[i], x[i]); }
+};
+struct Polar {
+  const float* angle;
+  const float* mag;
+  float* re;
+  float* im;
+  static constexpr std::size_t outputs = 2;
+  void at(std::size_t i) const {
+    float a = angle[i], m = mag[i];
+    re[i] = scalar_cos(a, m);
+    im[i] = scalar_sin(a, m);
+  }
 };
 
-std::size_t log_scalar(const float* x, float factor, float* out, std::size_t n) {
-  for (std::size_t i = 0; i < n; i++) out[i] = log1(x[i], factor);
-  return n;
-}
-std::size_t atan2_scalar(const float* y, const float* x, float* out, std::size_t n) {
-  for (std::size_t i = 0; i < n; i++) out[i] = atan21(y[i], x[i]);
-  return n;
-}
-std::size_t polar_scalar(const float* angle, const float* mag, float* re, float* im,
-                         std::size_t n) {
-  for (std::size_t i = 0; i < n; i++) {
-    float a = angle[i], m = mag[i];  // re and im may be angle and mag
-    re[i] = cos1(a, m);
-    im[i] = sin1(a, m);
-  }
-  return 2 * n;
+// A kernel computes the first n values of a call and returns how many
+// outputs it left to the scalar expressions. The plain one leaves all.
+template <class Call>
+using Kernel = std::size_t (*)(Call, std::size_t n);
+struct Kernels {
+  Kernel<Log> log;
+  Kernel<Atan2> atan2;
+  Kernel<Polar> polar;
+};
+
+template <class Call>
+std::size_t plain(Call c, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) c.at(i);
+  return n * Call::outputs;
 }
 
 #if FRAME_HAVE_SLEEF
@@ -196,128 +216,87 @@ LANES void store(float* p, typename V::D v, std::size_t n) {
   typename V::F f = __builtin_convertvector(v, typename V::F);
   std::memcpy(p, &f, n * sizeof(float));
 }
-// The lanes of mask m among the first n.
-template <class V>
-LANES unsigned lanes(typename V::I m, std::size_t n) {
-  return V::mask(&m) & ((2u << (n - 1)) - 1);
+
+// Runs scalar(lane) for each lane of mask m among the first n; returns how
+// many ran.
+template <class V, class F>
+LANES std::size_t redo(typename V::I m, std::size_t n, F scalar) {
+  std::size_t k = 0;
+  for (unsigned l = V::mask(&m) & ((2u << (n - 1)) - 1); l; l &= l - 1, k++)
+    scalar(std::countr_zero(l));
+  return k;
 }
 
-// One block of n <= W values each. Inputs are loaded before anything is
-// stored, so an output may be an input.
+// A block of a call: its n <= W values from index i. Every input is loaded
+// before anything is stored, so an output may be an input.
 template <class V>
-LANES std::size_t log_block(const float* x, float factor, float* out, std::size_t n) {
+LANES std::size_t block(const Log& c, std::size_t i, std::size_t n) {
   using D = typename V::D;
-  auto xf = load<V>(x, n);
-  D xd = wide<V>(xf);
-  D v;
+  auto x = load<V>(c.x + i, n);
+  D xd = wide<V>(x), v;
   V::log(&xd, &v);
-  D p = v * double(factor);
-  store<V>(out, p, n);
-  unsigned redo = lanes<V>(outside<V>(xd, tiny, huge) | doubtful<V>(p), n);
-  std::size_t k = 0;
-  for (; redo; redo &= redo - 1, k++) {
-    int i = std::countr_zero(redo);
-    out[i] = log1(xf[i], factor);
-  }
-  return k;
+  D p = v * double(c.factor);
+  store<V>(c.out + i, p, n);
+  return redo<V>(outside<V>(xd, tiny, huge) | doubtful<V>(p), n,
+                 [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
 template <class V>
-LANES std::size_t atan2_block(const float* y, const float* x, float* out, std::size_t n) {
+LANES std::size_t block(const Atan2& c, std::size_t i, std::size_t n) {
   using D = typename V::D;
-  auto yf = load<V>(y, n), xf = load<V>(x, n);
-  D yd = wide<V>(yf), xd = wide<V>(xf);
-  D p;
+  auto y = load<V>(c.y + i, n), x = load<V>(c.x + i, n);
+  D yd = wide<V>(y), xd = wide<V>(x), p;
   V::atan2(&yd, &xd, &p);
-  store<V>(out, p, n);
-  auto bad = outside<V>(yd, tiny, huge) | outside<V>(xd, tiny, huge) | doubtful<V>(p);
-  unsigned redo = lanes<V>(bad, n);
-  std::size_t k = 0;
-  for (; redo; redo &= redo - 1, k++) {
-    int i = std::countr_zero(redo);
-    out[i] = atan21(yf[i], xf[i]);
-  }
-  return k;
+  store<V>(c.out + i, p, n);
+  return redo<V>(outside<V>(yd, tiny, huge) | outside<V>(xd, tiny, huge) | doubtful<V>(p), n,
+                 [&](int l) { c.out[i + l] = scalar_atan2(y[l], x[l]); });
 }
 
 template <class V>
-LANES std::size_t polar_block(const float* angle, const float* mag, float* re, float* im,
-                              std::size_t n) {
+LANES std::size_t block(const Polar& c, std::size_t i, std::size_t n) {
   using D = typename V::D;
-  auto af = load<V>(angle, n), mf = load<V>(mag, n);
-  D ad = wide<V>(af), md = wide<V>(mf);
-  D sin, cos;
+  auto a = load<V>(c.angle + i, n), m = load<V>(c.mag + i, n);
+  D ad = wide<V>(a), md = wide<V>(m), sin, cos;
   V::sincos(&ad, &sin, &cos);
-  D pr = cos * md, pi = sin * md;
-  store<V>(re, pr, n);
-  store<V>(im, pi, n);
+  D re = cos * md, im = sin * md;
+  store<V>(c.re + i, re, n);
+  store<V>(c.im + i, im, n);
   auto in = outside<V>(ad, tiny, wide_angle) | outside<V>(md, tiny, huge);
-  unsigned redo_re = lanes<V>(in | doubtful<V>(pr), n);
-  unsigned redo_im = lanes<V>(in | doubtful<V>(pi), n);
-  std::size_t k = 0;
-  for (; redo_re; redo_re &= redo_re - 1, k++) {
-    int i = std::countr_zero(redo_re);
-    re[i] = cos1(af[i], mf[i]);
-  }
-  for (; redo_im; redo_im &= redo_im - 1, k++) {
-    int i = std::countr_zero(redo_im);
-    im[i] = sin1(af[i], mf[i]);
-  }
-  return k;
+  return redo<V>(in | doubtful<V>(re), n, [&](int l) { c.re[i + l] = scalar_cos(a[l], m[l]); }) +
+         redo<V>(in | doubtful<V>(im), n, [&](int l) { c.im[i + l] = scalar_sin(a[l], m[l]); });
 }
 
 template <class V>
 constexpr std::size_t W = sizeof(typename V::D) / sizeof(double);
 
-template <class V>
-LANES std::size_t log_lanes(const float* x, float factor, float* out, std::size_t n) {
+// A whole call, in blocks of W values and a last short one.
+template <class V, class Call>
+LANES std::size_t lanes(const Call& c, std::size_t n) {
   std::size_t i = 0, k = 0;
-  for (; i + W<V> <= n; i += W<V>) k += log_block<V>(x + i, factor, out + i, W<V>);
-  if (i < n) k += log_block<V>(x + i, factor, out + i, n - i);
-  return k;
-}
-template <class V>
-LANES std::size_t atan2_lanes(const float* y, const float* x, float* out, std::size_t n) {
-  std::size_t i = 0, k = 0;
-  for (; i + W<V> <= n; i += W<V>) k += atan2_block<V>(y + i, x + i, out + i, W<V>);
-  if (i < n) k += atan2_block<V>(y + i, x + i, out + i, n - i);
-  return k;
-}
-template <class V>
-LANES std::size_t polar_lanes(const float* a, const float* m, float* re, float* im,
-                              std::size_t n) {
-  std::size_t i = 0, k = 0;
-  for (; i + W<V> <= n; i += W<V>) k += polar_block<V>(a + i, m + i, re + i, im + i, W<V>);
-  if (i < n) k += polar_block<V>(a + i, m + i, re + i, im + i, n - i);
+  for (; i + W<V> <= n; i += W<V>) k += block<V>(c, i, W<V>);
+  if (i < n) k += block<V>(c, i, n - i);
   return k;
 }
 
 // The kernels of each instruction set, chosen at run time: the default
-// build carries no host-specific flags. SLEEF's log is no faster than
-// glibc's below AVX-512, so there the scalar loop serves.
-#define KERNELS(V, isa)                                                                       \
-  isa std::size_t atan2_##V(const float* y, const float* x, float* o, std::size_t n) {        \
-    return atan2_lanes<V>(y, x, o, n);                                                        \
-  }                                                                                           \
-  isa std::size_t polar_##V(const float* a, const float* m, float* re, float* im, std::size_t n) { \
-    return polar_lanes<V>(a, m, re, im, n);                                                   \
-  }
-KERNELS(Sse2, )
-KERNELS(Avx2, AVX2)
-KERNELS(Avx512, AVX512)
-#undef KERNELS
-AVX512 std::size_t log_Avx512(const float* x, float f, float* o, std::size_t n) {
-  return log_lanes<Avx512>(x, f, o, n);
-}
+// build carries no host-specific flags.
+template <class Call>
+std::size_t sse2(Call c, std::size_t n) { return lanes<Sse2>(c, n); }
+template <class Call>
+AVX2 std::size_t avx2(Call c, std::size_t n) { return lanes<Avx2>(c, n); }
+template <class Call>
+AVX512 std::size_t avx512(Call c, std::size_t n) { return lanes<Avx512>(c, n); }
 
 #endif  // FRAME_HAVE_SLEEF
 
+// SLEEF's log is no faster than glibc's below AVX-512, so there the plain
+// loop serves.
 constexpr Kernels table[] = {
-    {log_scalar, atan2_scalar, polar_scalar},
+    {plain, plain, plain},
 #if FRAME_HAVE_SLEEF
-    {log_scalar, atan2_Sse2, polar_Sse2},
-    {log_scalar, atan2_Avx2, polar_Avx2},
-    {log_Avx512, atan2_Avx512, polar_Avx512},
+    {plain, sse2, sse2},
+    {plain, avx2, avx2},
+    {avx512, avx512, avx512},
 #endif
 };
 
@@ -351,6 +330,11 @@ Isa use_isa(Isa isa) {
   return isa;
 }
 
+OnVectors on_vectors(Isa isa) {
+  const Kernels& k = table[int(std::min(isa, host_isa()))];
+  return {k.log != plain<Log>, k.atan2 != plain<Atan2>, k.polar != plain<Polar>};
+}
+
 const char* isa_name(Isa isa) {
   constexpr const char* names[] = {"scalar", "sse2", "avx2", "avx512"};
   return names[int(isa)];
@@ -359,29 +343,29 @@ const char* isa_name(Isa isa) {
 std::uint64_t scalar_fallbacks() { return fallbacks.load(std::memory_order_relaxed); }
 
 void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
-  count(active->log(x.data(), factor, out.data(), x.size()));
+  count(active->log({x.data(), factor, out.data()}, x.size()));
 }
 
 void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
-  count(active->atan2(y.data(), x.data(), out.data(), y.size()));
+  count(active->atan2({y.data(), x.data(), out.data()}, y.size()));
 }
 
 void polar_exact(std::span<const float> angle, std::span<const float> mag,
                  std::span<float> re, std::span<float> im) {
-  count(active->polar(angle.data(), mag.data(), re.data(), im.data(), angle.size()));
+  count(active->polar({angle.data(), mag.data(), re.data(), im.data()}, angle.size()));
 }
 
 namespace scalar {
 void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
-  log_scalar(x.data(), factor, out.data(), x.size());
+  plain(Log{x.data(), factor, out.data()}, x.size());
 }
 void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
-  atan2_scalar(y.data(), x.data(), out.data(), y.size());
+  plain(Atan2{y.data(), x.data(), out.data()}, y.size());
 }
 void polar_exact(std::span<const float> angle, std::span<const float> mag,
                  std::span<float> re, std::span<float> im) {
-  polar_scalar(angle.data(), mag.data(), re.data(), im.data(), angle.size());
+  plain(Polar{angle.data(), mag.data(), re.data(), im.data()}, angle.size());
 }
 }  // namespace scalar
 
-}  // namespace frame
+}  // namespace vecmath
