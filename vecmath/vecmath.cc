@@ -81,26 +81,29 @@ std::size_t plain(Call c, std::size_t n) {
 
 #if FRAME_HAVE_SLEEF
 
-// Why a kept value is exact. SLEEF's _u10 functions are within 1 ulp of the
-// true value, and so are glibc's log, atan2, sin and cos; allowing 16 ulps
-// each, the vector result and the library's differ by at most 2^-47 of
-// their size. Both are multiplied by the same double and rounded, which
-// adds 2^-53 each, so the library's product lies within 2^-46 |p| of ours,
-// p: within 128 ulps of p. Rounding to float drops p's low 29 bits and
-// turns at their halfway point, 2^28, from one float to the next; the next
-// turns are 2^29 ulps away (2^27 below a power of two). So where those bits
-// are more than `slack` ulps from 2^28 and p lies in the normal float
-// range, the library's product rounds to the float ours does.
-// The bounds are relative, which holds down to SLEEF's absolute floor of
-// DBL_MIN, and every value kept is far above it: inputs are normal floats
-// (angles below 2^16 in size), so |log x| >= 2^-24, |atan2| >= 2^-254,
-// |sin a| >= 2^-127 and |cos a| > 2^-28 (no such float comes nearer a
-// zero of the cosine). Zero, subnormal, infinite and NaN inputs and
-// results go to the scalar call.
+// Why a kept value is exact. SLEEF's functions used here are within 3.5
+// ulps of the true value (the _u35 ones) or 1 (_u10), and glibc's log,
+// atan2, sin and cos within 1; allowing 16 ulps each, the vector result and
+// the library's differ by at most 2^-47 of their size. Both are multiplied
+// by the same double and rounded, which adds 2^-53 each, so the library's
+// product lies within 2^-46 |p| of ours, p: within 128 ulps of p. Rounding
+// to float drops p's low 29 bits and turns at their halfway point, 2^28,
+// from one float to the next; the next turns are 2^29 ulps away (2^27
+// below a power of two). So where those bits are more than `slack` ulps
+// from 2^28 and p lies in the normal float range, the library's product
+// rounds to the float ours does.
+// The bounds are relative down to DBL_MIN at least, and every value kept is
+// far above it: inputs are normal floats (angles below 2^16 in size), so
+// |log x| >= 2^-24, |atan2| >= 2^-254, |sin a| >= 2^-127 and |cos a| >
+// 2^-28 (no such float comes nearer a zero of the cosine). Zero,
+// subnormal, infinite and NaN inputs and results go to the scalar call.
 constexpr int slack = 256;
 
 // SLEEF's entry points for each instruction set (its header declares
-// them only when the build itself targets that set).
+// them only when the build itself targets that set). The 3.5-ulp atan2 runs
+// twice as fast as the 1-ulp one, the 3.5-ulp sincos a third to a half
+// faster; the log stays the 1-ulp one, since the 3.5-ulp one ran 40 times
+// slower in most processes on the host measured (an AMD Zen 5).
 #define AVX2 [[gnu::target("avx2,fma")]]
 #define AVX512 [[gnu::target("avx512f")]]
 extern "C" {
@@ -108,12 +111,12 @@ struct Sleef___m128d_2 { __m128d x, y; };
 struct Sleef___m256d_2 { __m256d x, y; };
 struct Sleef___m512d_2 { __m512d x, y; };
 AVX512 __m512d Sleef_logd8_u10avx512f(__m512d);
-__m128d Sleef_atan2d2_u10sse2(__m128d, __m128d);
-AVX2 __m256d Sleef_atan2d4_u10avx2(__m256d, __m256d);
-AVX512 __m512d Sleef_atan2d8_u10avx512f(__m512d, __m512d);
-Sleef___m128d_2 Sleef_sincosd2_u10sse2(__m128d);  // x the sine, y the cosine
-AVX2 Sleef___m256d_2 Sleef_sincosd4_u10avx2(__m256d);
-AVX512 Sleef___m512d_2 Sleef_sincosd8_u10avx512f(__m512d);
+__m128d Sleef_atan2d2_u35sse2(__m128d, __m128d);
+AVX2 __m256d Sleef_atan2d4_u35avx2(__m256d, __m256d);
+AVX512 __m512d Sleef_atan2d8_u35avx512f(__m512d, __m512d);
+Sleef___m128d_2 Sleef_sincosd2_u35sse2(__m128d);  // x the sine, y the cosine
+AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
+AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
 }
 
 // Lanes of W doubles, W floats, W 64-bit and W 32-bit integers.
@@ -136,10 +139,10 @@ typedef int i8 __attribute__((vector_size(32)));
 struct Sse2 {
   using D = d2; using F = f2; using L = l2; using I = i2;
   static void atan2(const D* y, const D* x, D* out) {
-    *out = D(Sleef_atan2d2_u10sse2(__m128d(*y), __m128d(*x)));
+    *out = D(Sleef_atan2d2_u35sse2(__m128d(*y), __m128d(*x)));
   }
   static void sincos(const D* a, D* s, D* c) {
-    auto r = Sleef_sincosd2_u10sse2(__m128d(*a));
+    auto r = Sleef_sincosd2_u35sse2(__m128d(*a));
     *s = D(r.x), *c = D(r.y);
   }
   static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
@@ -147,10 +150,10 @@ struct Sse2 {
 struct Avx2 {
   using D = d4; using F = f4; using L = l4; using I = i4;
   AVX2 static void atan2(const D* y, const D* x, D* out) {
-    *out = D(Sleef_atan2d4_u10avx2(__m256d(*y), __m256d(*x)));
+    *out = D(Sleef_atan2d4_u35avx2(__m256d(*y), __m256d(*x)));
   }
   AVX2 static void sincos(const D* a, D* s, D* c) {
-    auto r = Sleef_sincosd4_u10avx2(__m256d(*a));
+    auto r = Sleef_sincosd4_u35avx2(__m256d(*a));
     *s = D(r.x), *c = D(r.y);
   }
   AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
@@ -159,10 +162,10 @@ struct Avx512 {
   using D = d8; using F = f8; using L = l8; using I = i8;
   AVX512 static void log(const D* x, D* out) { *out = D(Sleef_logd8_u10avx512f(__m512d(*x))); }
   AVX512 static void atan2(const D* y, const D* x, D* out) {
-    *out = D(Sleef_atan2d8_u10avx512f(__m512d(*y), __m512d(*x)));
+    *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));
   }
   AVX512 static void sincos(const D* a, D* s, D* c) {
-    auto r = Sleef_sincosd8_u10avx512f(__m512d(*a));
+    auto r = Sleef_sincosd8_u35avx512f(__m512d(*a));
     *s = D(r.x), *c = D(r.y);
   }
   AVX512 static unsigned mask(const I* m) { return _mm256_movemask_ps(__m256(*m)); }
@@ -289,8 +292,9 @@ AVX512 std::size_t avx512(Call c, std::size_t n) { return lanes<Avx512>(c, n); }
 
 #endif  // FRAME_HAVE_SLEEF
 
-// SLEEF's log is no faster than glibc's below AVX-512, so there the plain
-// loop serves.
+// Below AVX-512, SLEEF's log (its 3.5-ulp one too) gains nothing over
+// glibc's once the values are widened, vouched for and narrowed, so there
+// the plain loop serves.
 constexpr Kernels table[] = {
     {plain, plain, plain},
 #if FRAME_HAVE_SLEEF
