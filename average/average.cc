@@ -57,7 +57,7 @@ FRAME_WIDEST void add(std::span<float> sums, std::span<const float> v) {
 void fold_bins(frame::Bins sums, frame::Bins in) {
   std::span<float> magnitudes = sums.re, phases = sums.im;
   add_magnitudes(magnitudes, in);
-  frame::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
+  vecmath::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
   add(phases, in.im);
 }
 
@@ -73,7 +73,7 @@ void finish_bins(frame::Bins sums, int count) {
   std::span<float> magnitudes = sums.re, phases = sums.im;
   means(magnitudes, count);
   angles(phases);
-  frame::polar_exact(phases, magnitudes, sums.re, sums.im);
+  vecmath::polar_exact(phases, magnitudes, sums.re, sums.im);
 }
 
 }  // namespace

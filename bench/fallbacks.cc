@@ -21,16 +21,16 @@ static Frame raw(const char* path) {
 
 int main(int argc, char** argv) {
   if (argc < 2) fail("usage: fallbacks FRAME [FRAME...]\n");
-  std::printf("vector math on %s\n", isa_name(host_isa()));
+  std::printf("vector math on %s\n", vecmath::isa_name(vecmath::host_isa()));
   Frame f = raw(argv[1]);
-  std::uint64_t before = scalar_fallbacks();
+  std::uint64_t before = vecmath::scalar_fallbacks();
   apply(decibel::rule, 0, f.words());
   std::printf("decibel %s: %llu of %d values by the scalar call\n", argv[1],
-              (unsigned long long)(scalar_fallbacks() - before), f.size());
+              (unsigned long long)(vecmath::scalar_fallbacks() - before), f.size());
   if (argc < 3) return 0;
   std::size_t length = 0, values = 0;
   Frame sums;
-  before = scalar_fallbacks();
+  before = vecmath::scalar_fallbacks();
   for (int i = 2; i < argc; i++) {
     Frame in = raw(argv[i]);
     length = std::size_t(in.size());
@@ -40,6 +40,6 @@ int main(int argc, char** argv) {
   }
   finish(average::rule, argc - 2, 0, {sums.data(), length + length % 2});
   std::printf("average of %d frames: %llu of %zu values (phases, then both parts of each result) by the scalar call\n",
-              argc - 2, (unsigned long long)(scalar_fallbacks() - before), values + length);
+              argc - 2, (unsigned long long)(vecmath::scalar_fallbacks() - before), values + length);
   return 0;
 }

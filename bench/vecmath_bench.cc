@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-using namespace frame;
+using namespace vecmath;
 
 namespace {
 

@@ -19,13 +19,13 @@ const float factor = static_cast<float>(20.0 / std::log(10.0));
 // precision, rounded to single: log_scaled() gives exactly that.
 float edge(float v) {
   float amplitude = std::fabs(v);
-  frame::log_scaled({&amplitude, 1}, factor, {&amplitude, 1});
+  vecmath::log_scaled({&amplitude, 1}, factor, {&amplitude, 1});
   return amplitude;
 }
 
 void bins(frame::Bins b) {
   frame::magnitudes(b);
-  frame::log_scaled(b.re, factor, b.re);
+  vecmath::log_scaled(b.re, factor, b.re);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // The proof that the vector paths equal the scalar one: log_scaled for every
 // float bit pattern (made a magnitude first, as decibel does), atan2_exact
 // for 2^30 structured and random pairs, polar_exact for every angle in
-// [-pi, pi] as average makes them and 2^27 more beyond, each with a random
-// magnitude. Every instruction set of the host is checked against one
-// scalar result, on all cores.
-//   vecmath_exhaustive [log] [atan2] [polar]
+// [-pi, pi] as average makes them, the 64 floats around each multiple of
+// pi/2 up to 2^16 either way and 2^27 more beyond, each with a random
+// magnitude. Every instruction set of the host that computes a function
+// on vectors is checked against one scalar result, on all cores.
+//   vecmath_proof [log] [atan2] [polar]
 #include "vecmath.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-using namespace frame;
+using namespace vecmath;
 
 namespace {
 
@@ -145,12 +146,22 @@ float magnitude(Rng& r) {
   }
 }
 
-// Angles 0 .. pi_bits of each sign, then as many chunks of others.
+// Angles 0 .. pi_bits of each sign; then the floats nearest each multiple
+// of pi/2 beyond pi and below 2^16 of each sign, where the sine or the
+// cosine is smallest and its error, relative to it, largest; then random
+// others.
 constexpr std::uint64_t turn_chunks = (std::uint64_t(pi_bits) + 1 + chunk - 1) / chunk;
+constexpr int neighbours = 32;                  // floats on each side
+constexpr std::uint64_t quarter_turns = 41721;  // the last multiple below 2^16
+constexpr std::uint64_t per_chunk = chunk / (2 * neighbours);
+constexpr std::uint64_t near_chunks = (quarter_turns - 2 + per_chunk - 1) / per_chunk;
+constexpr double near_values = 2.0 * double(quarter_turns - 2) * 2 * neighbours;
 constexpr std::uint64_t beyond_chunks = (std::uint64_t(1) << 27) / chunk;
+static_assert(quarter_turns * 1.5707963267948966 < 0x1p16 &&
+              (quarter_turns + 1) * 1.5707963267948966 > 0x1p16);
 
 void run_polar() {
-  spread(2 * turn_chunks + beyond_chunks, [](std::uint64_t c) {
+  spread(2 * turn_chunks + 2 * near_chunks + beyond_chunks, [](std::uint64_t c) {
     Rng r{c * 0x5851F42D4C957F2D + 7};
     thread_local std::vector<float> a, m, re, im, wre, wim;
     a.clear(), m.clear();
@@ -158,6 +169,13 @@ void run_polar() {
       std::uint32_t sign = c < turn_chunks ? 0 : 0x80000000;
       for (std::uint64_t u = (c % turn_chunks) * chunk; u < (c % turn_chunks + 1) * chunk && u <= pi_bits; u++)
         a.push_back(from_bits(std::uint32_t(u) | sign));
+    } else if (c < 2 * turn_chunks + 2 * near_chunks) {
+      std::uint64_t d = c - 2 * turn_chunks, first = 3 + d % near_chunks * per_chunk;
+      std::uint32_t sign = d < near_chunks ? 0 : 0x80000000;
+      for (std::uint64_t k = first; k < first + per_chunk && k <= quarter_turns; k++) {
+        std::uint32_t mid = bits(float(double(k) * 1.5707963267948966));
+        for (int j = -neighbours; j < neighbours; j++) a.push_back(from_bits((mid + j) | sign));
+      }
     } else {
       for (std::size_t i = 0; i < chunk; i++)
         a.push_back(r() & 1 ? from_bits(r.u32()) : r.sign(r.mant() * 0x1p17f * (r.u32() * 0x1p-32f)));
@@ -179,23 +197,15 @@ struct Part {
   const char* name;
   void (*run)();
   double values;  // per instruction set
-  void (*probe)(std::span<const float>, std::span<float>);
+  bool OnVectors::*fn;
 };
 
-// The instruction sets that run `p` on vectors: where a block of plain
-// values goes wholly to the scalar call, the plain loop serves, and there
-// is nothing to prove.
+// The instruction sets of the host that run `p` on vectors: elsewhere the
+// plain loop serves, and there is nothing to prove.
 std::vector<Isa> vector_isas(const Part& p) {
-  std::vector<float> in(1024), out(1024);
-  for (std::size_t i = 0; i < in.size(); i++) in[i] = 1.5f + float(i);
   std::vector<Isa> v;
-  for (int i = int(Isa::sse2); i <= int(host_isa()); i++) {
-    use_isa(Isa(i));
-    std::uint64_t before = scalar_fallbacks();
-    p.probe(in, out);
-    if (scalar_fallbacks() - before < in.size()) v.push_back(Isa(i));
-  }
-  use_isa(host_isa());
+  for (int i = int(Isa::sse2); i <= int(host_isa()); i++)
+    if (on_vectors(Isa(i)).*p.fn) v.push_back(Isa(i));
   return v;
 }
 
@@ -203,13 +213,11 @@ std::vector<Isa> vector_isas(const Part& p) {
 
 int main(int argc, char** argv) {
   const Part parts[] = {
-      {"log", run_log, 0x1p32, [](auto in, auto out) { log_scaled(in, db, out); }},
-      {"atan2", run_atan2, 0x1p30, [](auto in, auto out) { atan2_exact(in, in, out); }},
-      {"polar", run_polar, 2.0 * (2 * (double(pi_bits) + 1) + double(beyond_chunks * chunk)),
-       [](auto in, auto out) {
-         std::vector<float> im(in.size());
-         polar_exact(in, in, out, im);
-       }},
+      {"log", run_log, 0x1p32, &OnVectors::log_scaled},
+      {"atan2", run_atan2, 0x1p30, &OnVectors::atan2_exact},
+      {"polar", run_polar,
+       2.0 * (2 * (double(pi_bits) + 1) + near_values + double(beyond_chunks * chunk)),
+       &OnVectors::polar_exact},
   };
   std::printf("host: %s; threads: %u\n", isa_name(host_isa()),
               std::max(1u, std::thread::hardware_concurrency()));

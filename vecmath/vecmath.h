@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace frame {
+namespace vecmath {
 
 // out[i] = float(std::log(double(x[i])) * double(factor))
 void log_scaled(std::span<const float> x, float factor, std::span<float> out);
@@ -36,6 +36,13 @@ Isa host_isa();
 // narrower; returns the one chosen. For tests and benchmarks.
 Isa use_isa(Isa isa);
 
+// Which functions use_isa(isa) computes on vectors; the others run the plain
+// loops below there, as on Isa::scalar.
+struct OnVectors {
+  bool log_scaled, atan2_exact, polar_exact;
+};
+OnVectors on_vectors(Isa isa);
+
 // The plain loops: the reference, and what every other path must equal.
 namespace scalar {
 void log_scaled(std::span<const float> x, float factor, std::span<float> out);
@@ -44,4 +51,4 @@ void polar_exact(std::span<const float> angle, std::span<const float> mag,
                  std::span<float> re, std::span<float> im);
 }  // namespace scalar
 
-}  // namespace frame
+}  // namespace vecmath

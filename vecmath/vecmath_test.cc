@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-using namespace frame;
+using namespace vecmath;
 
 namespace {
 
@@ -136,6 +136,7 @@ TEST_P(Vecmath, KnownLevelsAndAngles) {
 }
 
 TEST_P(Vecmath, LogMatchesScalar) {
+  if (!on_vectors(GetParam()).log_scaled) GTEST_SKIP() << "the plain loop serves here";
   std::mt19937 rng(1);
   check_log(specials());
   // Magnitudes as decibel sees them, and around 1, where levels are tiny.
@@ -146,6 +147,7 @@ TEST_P(Vecmath, LogMatchesScalar) {
 }
 
 TEST_P(Vecmath, Atan2MatchesScalar) {
+  if (!on_vectors(GetParam()).atan2_exact) GTEST_SKIP() << "the plain loop serves here";
   std::mt19937 rng(2);
   std::vector<float> y, x;
   pairs(y, x, rng);
@@ -161,6 +163,7 @@ TEST_P(Vecmath, Atan2MatchesScalar) {
 }
 
 TEST_P(Vecmath, PolarMatchesScalar) {
+  if (!on_vectors(GetParam()).polar_exact) GTEST_SKIP() << "the plain loop serves here";
   std::mt19937 rng(3);
   std::vector<float> a, m;
   pairs(a, m, rng);
@@ -179,35 +182,53 @@ TEST_P(Vecmath, PolarMatchesScalar) {
 
 // Every length up to a few blocks, at every offset: the tails.
 TEST_P(Vecmath, TailsMatchScalar) {
+  OnVectors on = on_vectors(GetParam());
+  if (!on.log_scaled && !on.atan2_exact && !on.polar_exact)
+    GTEST_SKIP() << "the plain loops serve here";
   std::mt19937 rng(4);
   auto v = randoms(64, rng), w = randoms(64, rng);
   for (std::size_t off = 0; off < 8; off++)
     for (std::size_t n = 0; n + off <= 40; n++) {
       std::vector<float> x(v.begin() + off, v.begin() + off + n), y(w.begin() + off, w.begin() + off + n);
-      check_log(x);
-      check_atan2(y, x);
-      check_polar(x, y);
+      if (on.log_scaled) check_log(x);
+      if (on.atan2_exact) check_atan2(y, x);
+      if (on.polar_exact) check_polar(x, y);
     }
 }
 
-// The vector path really carries the values, and every scalar one counts.
+// The vector paths really carry the values where on_vectors says so, the
+// plain loops all of them elsewhere, and every scalar value counts.
 TEST_P(Vecmath, CountsScalarValues) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> plain(-1000.0f, 1000.0f);
-  std::vector<float> y(4096), x(4096), out(4096);
-  for (std::size_t i = 0; i < x.size(); i++) y[i] = plain(rng), x[i] = plain(rng);
-  std::uint64_t before = scalar_fallbacks();
-  atan2_exact(y, x, out);
-  std::uint64_t taken = scalar_fallbacks() - before;
-  if (GetParam() == Isa::scalar)
-    EXPECT_EQ(taken, x.size());
-  else
-    EXPECT_LT(taken, x.size() / 100);
+  std::vector<float> y(4096), x(4096), out(4096), out2(4096);
+  for (std::size_t i = 0; i < x.size(); i++) y[i] = plain(rng), x[i] = std::fabs(plain(rng));
+  auto taken = [](auto run) {
+    std::uint64_t before = scalar_fallbacks();
+    run();
+    return scalar_fallbacks() - before;
+  };
+  OnVectors on = on_vectors(GetParam());
+  struct {
+    const char* name;
+    bool vector;
+    std::uint64_t taken, outputs;
+  } rows[] = {
+      {"log_scaled", on.log_scaled, taken([&] { log_scaled(x, db, out); }), x.size()},
+      {"atan2_exact", on.atan2_exact, taken([&] { atan2_exact(y, x, out); }), x.size()},
+      {"polar_exact", on.polar_exact, taken([&] { polar_exact(y, x, out, out2); }), 2 * x.size()},
+  };
+  for (const auto& r : rows)
+    if (r.vector)
+      EXPECT_LT(r.taken, r.outputs / 100) << r.name;
+    else
+      EXPECT_EQ(r.taken, r.outputs) << r.name;
   x.assign(16, 0.0f);
-  before = scalar_fallbacks();
-  log_scaled(x, db, out);
-  polar_exact(x, x, out, y);
-  EXPECT_EQ(scalar_fallbacks() - before, 48u);
+  EXPECT_EQ(taken([&] {
+              log_scaled(x, db, out);
+              polar_exact(x, x, out, y);
+            }),
+            48u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Vecmath, ::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2, Isa::avx512),

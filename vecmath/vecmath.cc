@@ -1,0 +1,375 @@
+#include "vecmath.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if VECMATH_HAVE_SLEEF
+#include <immintrin.h>
+#endif
+
+namespace vecmath {
+namespace {
+
+std::atomic<std::uint64_t> fallbacks{0};
+
+// The expressions themselves, one value each. Each is compiled once, so
+// that every path shares its code: which NaN a product of two NaNs gives
+// depends on the order of the operands in the machine code.
+[[gnu::noinline]] float scalar_log(float x, float factor) {
+  return static_cast<float>(std::log(static_cast<double>(x)) * static_cast<double>(factor));
+}
+[[gnu::noinline]] float scalar_atan2(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+[[gnu::noinline]] float scalar_cos(float angle, float mag) {
+  return static_cast<float>(std::cos(static_cast<double>(angle)) * static_cast<double>(mag));
+}
+[[gnu::noinline]] float scalar_sin(float angle, float mag) {
+  return static_cast<float>(std::sin(static_cast<double>(angle)) * static_cast<double>(mag));
+}
+
+// A call of each function: its arrays, and its values at index i by the
+// scalar expressions, the inputs read before an output is written, so
+// that an output may be an input.
+struct Log {
+  const float* x;
+  float factor;
+  float* out;
+  static constexpr std::size_t outputs = 1;
+  void at(std::size_t i) const { out[i] = scalar_log(x[i], factor); }
+};
+struct Atan2 {
+  const float* y;
+  const float* x;
+  float* out;
+  static constexpr std::size_t outputs = 1;
+  void at(std::size_t i) const { out[i] = scalar_atan2(y[i], x[i]); }
+};
+struct Polar {
+  const float* angle;
+  const float* mag;
+  float* re;
+  float* im;
+  static constexpr std::size_t outputs = 2;
+  void at(std::size_t i) const {
+    float a = angle[i], m = mag[i];
+    re[i] = scalar_cos(a, m);
+    im[i] = scalar_sin(a, m);
+  }
+};
+
+// A kernel computes the first n values of a call and returns how many
+// outputs it left to the scalar expressions. The plain one leaves all.
+template <class Call>
+using Kernel = std::size_t (*)(Call, std::size_t n);
+struct Kernels {
+  Kernel<Log> log;
+  Kernel<Atan2> atan2;
+  Kernel<Polar> polar;
+};
+
+template <class Call>
+std::size_t plain(Call c, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) c.at(i);
+  return n * Call::outputs;
+}
+
+#if VECMATH_HAVE_SLEEF
+
+// Why a kept value is exact. SLEEF's functions used here are within 3.5
+// ulps of the true value (the _u35 ones) or 1 (_u10), and glibc's log,
+// atan2, sin and cos within 1; allowing 16 ulps each, the vector result and
+// the library's differ by at most 2^-47 of their size. Both are multiplied
+// by the same double and rounded, which adds 2^-53 each, so the library's
+// product lies within 2^-46 |p| of ours, p: within 128 ulps of p. Rounding
+// to float drops p's low 29 bits and turns at their halfway point, 2^28,
+// from one float to the next; the next turns are 2^29 ulps away (2^27
+// below a power of two). So where those bits are more than `slack` ulps
+// from 2^28 and p lies in the normal float range, the library's product
+// rounds to the float ours does.
+// The bounds are relative down to DBL_MIN at least, and every value kept is
+// far above it: inputs are normal floats (angles below 2^16 in size), so
+// |log x| >= 2^-24, |atan2| >= 2^-254, |sin a| >= 2^-127 and |cos a| >
+// 2^-28 (no such float comes nearer a zero of the cosine). Zero,
+// subnormal, infinite and NaN inputs and results go to the scalar call.
+constexpr int slack = 256;
+
+// SLEEF's entry points for each instruction set (its header declares
+// them only when the build itself targets that set). The 3.5-ulp atan2 runs
+// twice as fast as the 1-ulp one, the 3.5-ulp sincos a third to a half
+// faster; the log stays the 1-ulp one, since the 3.5-ulp one ran 40 times
+// slower in most processes on the host measured (an AMD Zen 5).
+#define AVX2 [[gnu::target("avx2,fma")]]
+#define AVX512 [[gnu::target("avx512f")]]
+extern "C" {
+struct Sleef___m128d_2 { __m128d x, y; };
+struct Sleef___m256d_2 { __m256d x, y; };
+struct Sleef___m512d_2 { __m512d x, y; };
+AVX512 __m512d Sleef_logd8_u10avx512f(__m512d);
+__m128d Sleef_atan2d2_u35sse2(__m128d, __m128d);
+AVX2 __m256d Sleef_atan2d4_u35avx2(__m256d, __m256d);
+AVX512 __m512d Sleef_atan2d8_u35avx512f(__m512d, __m512d);
+Sleef___m128d_2 Sleef_sincosd2_u35sse2(__m128d);  // x the sine, y the cosine
+AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
+AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
+}
+
+// Lanes of W doubles, W floats, W 64-bit and W 32-bit integers.
+typedef double d2 __attribute__((vector_size(16)));
+typedef float f2 __attribute__((vector_size(8)));
+typedef long long l2 __attribute__((vector_size(16)));
+typedef int i2 __attribute__((vector_size(8)));
+typedef double d4 __attribute__((vector_size(32)));
+typedef float f4 __attribute__((vector_size(16)));
+typedef long long l4 __attribute__((vector_size(32)));
+typedef int i4 __attribute__((vector_size(16)));
+typedef double d8 __attribute__((vector_size(64)));
+typedef float f8 __attribute__((vector_size(32)));
+typedef long long l8 __attribute__((vector_size(64)));
+typedef int i8 __attribute__((vector_size(32)));
+
+// Each instruction set: its calls into SLEEF and its mask of one bit per
+// lane, in functions of the set's own target, which GCC inlines into the
+// kernel of that set once the generic code below is inlined there.
+struct Sse2 {
+  using D = d2; using F = f2; using L = l2; using I = i2;
+  static void atan2(const D* y, const D* x, D* out) {
+    *out = D(Sleef_atan2d2_u35sse2(__m128d(*y), __m128d(*x)));
+  }
+  static void sincos(const D* a, D* s, D* c) {
+    auto r = Sleef_sincosd2_u35sse2(__m128d(*a));
+    *s = D(r.x), *c = D(r.y);
+  }
+  static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
+};
+struct Avx2 {
+  using D = d4; using F = f4; using L = l4; using I = i4;
+  AVX2 static void atan2(const D* y, const D* x, D* out) {
+    *out = D(Sleef_atan2d4_u35avx2(__m256d(*y), __m256d(*x)));
+  }
+  AVX2 static void sincos(const D* a, D* s, D* c) {
+    auto r = Sleef_sincosd4_u35avx2(__m256d(*a));
+    *s = D(r.x), *c = D(r.y);
+  }
+  AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
+};
+struct Avx512 {
+  using D = d8; using F = f8; using L = l8; using I = i8;
+  AVX512 static void log(const D* x, D* out) { *out = D(Sleef_logd8_u10avx512f(__m512d(*x))); }
+  AVX512 static void atan2(const D* y, const D* x, D* out) {
+    *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));
+  }
+  AVX512 static void sincos(const D* a, D* s, D* c) {
+    auto r = Sleef_sincosd8_u35avx512f(__m512d(*a));
+    *s = D(r.x), *c = D(r.y);
+  }
+  AVX512 static unsigned mask(const I* m) { return _mm256_movemask_ps(__m256(*m)); }
+};
+
+// What follows is only ever inlined into the kernels of one instruction
+// set below, so no vector crosses a call of another ABI (hence -Wno-psabi).
+#define LANES [[gnu::always_inline]] inline
+
+// Comparisons are made on 32-bit lanes, which every instruction set
+// compares: GCC splits wider ones into scalars when inlining templates.
+template <class V>
+LANES typename V::I low29(typename V::D v) {
+  return __builtin_convertvector(typename V::L(v) & ((1LL << 29) - 1), typename V::I);
+}
+// The upper half of a double, sign cleared: its order is that of sizes.
+template <class V>
+LANES typename V::I size(typename V::D v) {
+  return __builtin_convertvector(typename V::L(v) >> 32, typename V::I) & 0x7FFFFFFF;
+}
+constexpr int size_of(double d) { return int(std::bit_cast<unsigned long long>(d) >> 32); }
+constexpr int tiny = size_of(FLT_MIN);         // 2^-126
+constexpr int huge = size_of(FLT_MAX) - 1;     // just below FLT_MAX
+constexpr int wide_angle = size_of(0x1p16);    // 2^16
+
+// Lanes whose size is outside [lo, hi) in upper halves, NaN included.
+template <class V>
+LANES typename V::I outside(typename V::D v, int lo, int hi) {
+  auto s = size<V>(v);
+  return (s < lo) | (s >= hi);
+}
+
+// Lanes whose float is not vouched for: see the comment on `slack`.
+template <class V>
+LANES typename V::I doubtful(typename V::D p) {
+  auto t = (low29<V>(p) - (1 << 28) + slack) & ((1 << 29) - 1);
+  return (t <= 2 * slack) | outside<V>(p, tiny, huge);
+}
+
+// W values of the array, or the first n with the rest filled with 1.0.
+template <class V>
+LANES typename V::F load(const float* p, std::size_t n) {
+  typename V::F v = typename V::F{} + 1.0f;
+  std::memcpy(&v, p, n * sizeof(float));
+  return v;
+}
+template <class V>
+LANES typename V::D wide(typename V::F v) { return __builtin_convertvector(v, typename V::D); }
+template <class V>
+LANES void store(float* p, typename V::D v, std::size_t n) {
+  typename V::F f = __builtin_convertvector(v, typename V::F);
+  std::memcpy(p, &f, n * sizeof(float));
+}
+
+// Runs scalar(lane) for each lane of mask m among the first n; returns how
+// many ran.
+template <class V, class F>
+LANES std::size_t redo(typename V::I m, std::size_t n, F scalar) {
+  std::size_t k = 0;
+  for (unsigned l = V::mask(&m) & ((2u << (n - 1)) - 1); l; l &= l - 1, k++)
+    scalar(std::countr_zero(l));
+  return k;
+}
+
+// A block of a call: its n <= W values from index i. Every input is loaded
+// before anything is stored, so an output may be an input.
+template <class V>
+LANES std::size_t block(const Log& c, std::size_t i, std::size_t n) {
+  using D = typename V::D;
+  auto x = load<V>(c.x + i, n);
+  D xd = wide<V>(x), v;
+  V::log(&xd, &v);
+  D p = v * double(c.factor);
+  store<V>(c.out + i, p, n);
+  return redo<V>(outside<V>(xd, tiny, huge) | doubtful<V>(p), n,
+                 [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
+}
+
+template <class V>
+LANES std::size_t block(const Atan2& c, std::size_t i, std::size_t n) {
+  using D = typename V::D;
+  auto y = load<V>(c.y + i, n), x = load<V>(c.x + i, n);
+  D yd = wide<V>(y), xd = wide<V>(x), p;
+  V::atan2(&yd, &xd, &p);
+  store<V>(c.out + i, p, n);
+  return redo<V>(outside<V>(yd, tiny, huge) | outside<V>(xd, tiny, huge) | doubtful<V>(p), n,
+                 [&](int l) { c.out[i + l] = scalar_atan2(y[l], x[l]); });
+}
+
+template <class V>
+LANES std::size_t block(const Polar& c, std::size_t i, std::size_t n) {
+  using D = typename V::D;
+  auto a = load<V>(c.angle + i, n), m = load<V>(c.mag + i, n);
+  D ad = wide<V>(a), md = wide<V>(m), sin, cos;
+  V::sincos(&ad, &sin, &cos);
+  D re = cos * md, im = sin * md;
+  store<V>(c.re + i, re, n);
+  store<V>(c.im + i, im, n);
+  auto in = outside<V>(ad, tiny, wide_angle) | outside<V>(md, tiny, huge);
+  return redo<V>(in | doubtful<V>(re), n, [&](int l) { c.re[i + l] = scalar_cos(a[l], m[l]); }) +
+         redo<V>(in | doubtful<V>(im), n, [&](int l) { c.im[i + l] = scalar_sin(a[l], m[l]); });
+}
+
+template <class V>
+constexpr std::size_t W = sizeof(typename V::D) / sizeof(double);
+
+// A whole call, in blocks of W values and a last short one.
+template <class V, class Call>
+LANES std::size_t lanes(const Call& c, std::size_t n) {
+  std::size_t i = 0, k = 0;
+  for (; i + W<V> <= n; i += W<V>) k += block<V>(c, i, W<V>);
+  if (i < n) k += block<V>(c, i, n - i);
+  return k;
+}
+
+// The kernels of each instruction set, chosen at run time: the default
+// build carries no host-specific flags.
+template <class Call>
+std::size_t sse2(Call c, std::size_t n) { return lanes<Sse2>(c, n); }
+template <class Call>
+AVX2 std::size_t avx2(Call c, std::size_t n) { return lanes<Avx2>(c, n); }
+template <class Call>
+AVX512 std::size_t avx512(Call c, std::size_t n) { return lanes<Avx512>(c, n); }
+
+#endif  // VECMATH_HAVE_SLEEF
+
+// Below AVX-512, SLEEF's log (its 3.5-ulp one too) gains nothing over
+// glibc's once the values are widened, vouched for and narrowed, so there
+// the plain loop serves.
+constexpr Kernels table[] = {
+    {plain, plain, plain},
+#if VECMATH_HAVE_SLEEF
+    {plain, sse2, sse2},
+    {plain, avx2, avx2},
+    {avx512, avx512, avx512},
+#endif
+};
+
+Isa detect() {
+#if VECMATH_HAVE_SLEEF
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return Isa::avx512;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::avx2;
+  return Isa::sse2;
+#else
+  return Isa::scalar;
+#endif
+}
+
+thread_local const Kernels* active = &table[int(host_isa())];
+
+void count(std::size_t k) {
+  if (k) fallbacks.fetch_add(k, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+Isa host_isa() {
+  static const Isa isa = detect();
+  return isa;
+}
+
+Isa use_isa(Isa isa) {
+  isa = std::min(isa, host_isa());
+  active = &table[int(isa)];
+  return isa;
+}
+
+OnVectors on_vectors(Isa isa) {
+  const Kernels& k = table[int(std::min(isa, host_isa()))];
+  return {k.log != plain<Log>, k.atan2 != plain<Atan2>, k.polar != plain<Polar>};
+}
+
+const char* isa_name(Isa isa) {
+  constexpr const char* names[] = {"scalar", "sse2", "avx2", "avx512"};
+  return names[int(isa)];
+}
+
+std::uint64_t scalar_fallbacks() { return fallbacks.load(std::memory_order_relaxed); }
+
+void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
+  count(active->log({x.data(), factor, out.data()}, x.size()));
+}
+
+void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
+  count(active->atan2({y.data(), x.data(), out.data()}, y.size()));
+}
+
+void polar_exact(std::span<const float> angle, std::span<const float> mag,
+                 std::span<float> re, std::span<float> im) {
+  count(active->polar({angle.data(), mag.data(), re.data(), im.data()}, angle.size()));
+}
+
+namespace scalar {
+void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
+  plain(Log{x.data(), factor, out.data()}, x.size());
+}
+void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
+  plain(Atan2{y.data(), x.data(), out.data()}, y.size());
+}
+void polar_exact(std::span<const float> angle, std::span<const float> mag,
+                 std::span<float> re, std::span<float> im) {
+  plain(Polar{angle.data(), mag.data(), re.data(), im.data()}, angle.size());
+}
+}  // namespace scalar
+
+}  // namespace vecmath
