@@ -68,11 +68,11 @@ TEST(Labels, BesideTheirLinesAndClearOfEachOther) {
   EXPECT_EQ(find("-45"), (std::pair{13, 79}));
   EXPECT_EQ(find("0 dB"), (std::pair{13, 252}));
   EXPECT_EQ(find("-60"), (std::pair{13, 15}));
-  // Points at the bottom right of their lines; bin 0 a row up, clear of
-  // -60; the last left of its line.
-  EXPECT_EQ(find("128"), (std::pair{141, 15}));
-  EXPECT_EQ(find("0"), (std::pair{13, 29}));
-  EXPECT_EQ(find("1024"), (std::pair{1034 - 3 - 24, 15}));
+  // Points at the top right of their lines; bin 0 a row down, clear of
+  // 0 dB; the last left of its line.
+  EXPECT_EQ(find("128"), (std::pair{141, 252}));
+  EXPECT_EQ(find("0"), (std::pair{13, 238}));
+  EXPECT_EQ(find("1024"), (std::pair{1034 - 3 - 24, 252}));
   // A narrow plot leaves out what does not fit.
   auto narrow = place_labels(vertical_ticks(whole_view(16), 0), level_ticks({}), 16, 36, 276, g);
   for (std::size_t i = 0; i < narrow.size(); i++) {

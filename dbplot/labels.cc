@@ -20,7 +20,8 @@ std::vector<Label> place_labels(const std::vector<Tick>& verticals, const std::v
   std::vector<Label> out;
   std::vector<Box> taken;
   auto box = [&](int x, int y, const std::string& s) {
-    return Box{x, y - g.descent, x + g.width * int(s.size()), y + g.ascent};
+    // glXUseXFont puts the baseline's row below the raster position.
+    return Box{x, y - g.descent + 1, x + g.width * int(s.size()), y + g.ascent + 1};
   };
   auto put = [&](int x, int y, const std::string& s, int lift) {
     for (int tries = 0; tries < 2; tries++, y += lift) {
@@ -40,12 +41,12 @@ std::vector<Label> place_labels(const std::vector<Tick>& verticals, const std::v
     bool top = i + 1 == levels.size();
     put(left + gap, top ? y - gap - g.ascent : y + gap + g.descent, levels[i].text, top ? -row : row);
   }
-  int bottom = int(std::lround(margin * sy)) + gap + g.descent;
+  int top = int(std::lround(plot_top * sy)) - gap - g.ascent;
   for (std::size_t i = 0; i < verticals.size(); i++) {
     int x = int(std::lround(verticals[i].at * sx));
     int w = g.width * int(verticals[i].text.size());
     bool last = x + gap + w > right;
-    put(last ? x - gap - w : x + gap, bottom, verticals[i].text, row);
+    put(last ? x - gap - w : x + gap, top, verticals[i].text, -row);
   }
   return out;
 }

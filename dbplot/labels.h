@@ -19,9 +19,10 @@ struct Glyphs {
 };
 
 // The levels at the left above their lines (the top one beneath it), the
-// vertical lines' labels at the bottom right of them (the last one left of
-// it). A label that meets one placed before it goes a row up, or is left
-// out when it meets one there too. `n` points in a window `width` by
+// vertical lines' labels at the top right of them (the last one left of
+// it), where a normalised plot has least of its data. A label that meets
+// one placed before it goes a row further in, or is left out when it meets
+// one there too. `n` points in a window `width` by
 // `height` pixels.
 std::vector<Label> place_labels(const std::vector<Tick>& verticals, const std::vector<Tick>& levels, int n,
                                 int width, int height, Glyphs g);

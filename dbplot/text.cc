@@ -20,8 +20,12 @@ Typeface load_font(Display* dpy) {
 
 void draw_text(const Typeface& f, double x, double y, int dx, int dy, const std::string& s) {
   if (!f.base) return;
-  glRasterPos2d(x, y);
-  glBitmap(0, 0, 0, 0, float(dx), float(dy), nullptr);  // moves the raster position by pixels
   glListBase(f.base);
-  glCallLists(GLsizei(s.size()), GL_UNSIGNED_BYTE, s.data());
+  // Each character placed anew: some renderers' space moves nothing.
+  for (std::size_t i = 0; i < s.size(); i++) {
+    if (s[i] == ' ') continue;
+    glRasterPos2d(x, y);
+    glBitmap(0, 0, 0, 0, float(dx + int(i) * f.width), float(dy), nullptr);  // moves the raster position by pixels
+    glCallLists(1, GL_UNSIGNED_BYTE, &s[i]);
+  }
 }
