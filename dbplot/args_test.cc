@@ -7,7 +7,8 @@
 
 namespace {
 
-Args parse(std::vector<std::string> words) {
+// The words stay: the result points into them.
+Args parse(std::vector<std::string>& words) {
   words.insert(words.begin(), "dbplot");
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
@@ -56,7 +57,8 @@ TEST(Args, Table) {
   for (auto& c : cases) {
     std::string words;
     for (auto& w : c.words) words += " '" + w + "'";
-    Args a = parse(c.words);
+    auto argv = c.words;
+    Args a = parse(argv);
     EXPECT_EQ(a.what, c.what) << words;
     if (a.what != Args::plot) continue;
     EXPECT_EQ(a.absolute, c.absolute) << words;

@@ -51,7 +51,10 @@ int main(int argc, char** argv) {
     while (XPending(w.dpy)) {
       XEvent e;
       XNextEvent(w.dpy, &e);
-      if (!viewer.handle(e)) return 0;
+      if (!viewer.handle(e)) {
+        release_font(w.font);
+        return 0;
+      }
     }
     viewer.settle();
     XFlush(w.dpy);

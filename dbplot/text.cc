@@ -18,6 +18,11 @@ Typeface load_font(Display* dpy) {
   return f;
 }
 
+void release_font(Typeface& f) {
+  if (f.base) glDeleteLists(f.base, 128);
+  f = {};
+}
+
 void draw_text(const Typeface& f, double x, double y, int dx, int dy, const std::string& s) {
   if (!f.base) return;
   glListBase(f.base);

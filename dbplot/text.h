@@ -15,6 +15,9 @@ struct Typeface {
 // The font for the current context; none when the server has no `fixed`.
 Typeface load_font(Display* dpy);
 
+// Gives the font's lists back to the context.
+void release_font(Typeface& f);
+
 // Draws `s` with the left end of its baseline at (x, y) in the current
 // projection, moved by (dx, dy) pixels, in the current colour.
 void draw_text(const Typeface& f, double x, double y, int dx, int dy, const std::string& s);

@@ -16,8 +16,13 @@ using frame::fail;
 namespace {
 
 // Xlib calls this when the connection is gone and then ends the program
-// itself unless we do.
-int lost(Display* d) { fail("Lost display %s\n", DisplayString(d)); }
+// itself unless we do. Nothing more may touch the display, not even what
+// the renderer would do at exit: we end at once.
+int lost(Display* d) {
+  std::printf("Lost display %s\n", DisplayString(d));
+  std::fflush(stdout);
+  _exit(1);
+}
 
 // What a window manager and a session need to know of the window: its
 // name and class, whose it is, and how small it may get. The window
@@ -68,7 +73,7 @@ PlotWindow glSetup(int width, int height, const char* title) {
   if (!visualInfo) fail("Can't find a double-buffered RGBA visual\n");
   Visual* vis = visualInfo->visual;
   XSetWindowAttributes wa{};
-  wa.colormap = XCreateColormap(dpy, RootWindow(dpy, scr), vis, AllocNone);
+  wa.colormap = w.cmap = XCreateColormap(dpy, RootWindow(dpy, scr), vis, AllocNone);
   wa.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                   PointerMotionMask | EnterWindowMask | LeaveWindowMask;
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask | CWColormap;
@@ -81,9 +86,10 @@ PlotWindow glSetup(int width, int height, const char* title) {
   w.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(dpy, w.win, &w.wmDeleteWindow, 1);
   XMapWindow(dpy, w.win);
-  GLXContext glxContext = glXCreateContext(dpy, visualInfo, nullptr, True);
+  w.glxContext = glXCreateContext(dpy, visualInfo, nullptr, True);
+  XFree(visualInfo);
   // Flushed now: the program then waits, and a pipe should see it at once.
-  std::printf("%d\n", glXMakeCurrent(dpy, w.win, glxContext));
+  std::printf("%d\n", glXMakeCurrent(dpy, w.win, w.glxContext));
   frame::flush_stdout();
 
   glViewport(0, 0, w.width, height);
@@ -103,3 +109,4 @@ PlotWindow glSetup(int width, int height, const char* title) {
   w.font = load_font(dpy);
   return w;
 }
+

@@ -13,6 +13,8 @@ struct PlotWindow {
   Atom wmDeleteWindow = 0;
   int width = 0, height = 0;  // in pixels
   Typeface font;                  // for the labels, if the server has one
+  Colormap cmap = 0;
+  GLXContext glxContext = nullptr;
 };
 
 // Opens a window for a plot of `width` points, `height` high, titled
