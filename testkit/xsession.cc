@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -96,7 +97,7 @@ Xvfb::Xvfb(std::vector<std::string> extra, std::string screen) {
   start(proc, s);
   auto n = read_line(proc.out, 30);
   if (!n) error = "Xvfb did not start";
-  else display = ":" + n->substr(0, n->size() - 1);
+  else display = ":" + std::string(*n, 0, n->size() - 1);
 }
 
 std::set<int> Picture::columns(int y, std::uint32_t colour) const {
@@ -224,33 +225,33 @@ std::string Session::name_once(const std::string& want) {
   return s;
 }
 
-std::vector<long> Session::cardinals(const char* property) {
-  Atom type;
-  int format;
-  unsigned long n, after;
-  unsigned char* data = nullptr;
-  std::vector<long> v;
-  if (XGetWindowProperty(d, window(), XInternAtom(d, property, False), 0, 1024, False, AnyPropertyType, &type,
-                         &format, &n, &after, &data) == Success &&
-      data && format == 32)
-    v.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
-  if (data) XFree(data);
-  return v;
-}
+namespace {
 
-std::string Session::text(const char* property) {
+// A property of a window: its items of `format` bits, as bytes.
+std::string property(Display* d, Window w, const char* name, int want_format) {
   Atom type;
   int format;
   unsigned long n, after;
   unsigned char* data = nullptr;
   std::string s;
-  if (XGetWindowProperty(d, window(), XInternAtom(d, property, False), 0, 1024, False, AnyPropertyType, &type,
-                         &format, &n, &after, &data) == Success &&
-      data && format == 8)
-    s.assign(reinterpret_cast<char*>(data), n);
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, AnyPropertyType, &type, &format, &n,
+                         &after, &data) == Success &&
+      data && format == want_format)
+    s.assign(reinterpret_cast<char*>(data), n * (format == 32 ? sizeof(long) : 1));  // Xlib's 32 bits are longs
   if (data) XFree(data);
   return s;
 }
+
+}  // namespace
+
+std::vector<long> Session::cardinals(const char* name) {
+  std::string bytes = property(d, window(), name, 32);
+  std::vector<long> v(bytes.size() / sizeof(long));
+  if (!v.empty()) std::memcpy(v.data(), bytes.data(), bytes.size());
+  return v;
+}
+
+std::string Session::text(const char* name) { return property(d, window(), name, 8); }
 
 void Session::send(XEvent& e, long mask) {
   e.xany.display = d;

@@ -96,32 +96,33 @@ std::set<int> line_pixels(double x, int size) {
   return s;
 }
 
-// The grid of a plot of n points in a window w by h: the projection of
-// n + 20 by 276 units stretched to the window. Its vertical lines at
-// 10 + floor(n·i / 8), from row 10 to 266; its horizontal ones at 10 + 64·i
-// from 10 to n + 10.
-bool on_grid(int n, int w, int h, int x, int y) {
+// The grid of a plot of n points in a window w by h, pixel by pixel: the
+// projection of n + 20 by 276 units stretched to the window. Its vertical
+// lines at 10 + floor(n·i / 8), from row 10 to 266; its horizontal ones at
+// 10 + 64·i from 10 to n + 10.
+std::vector<bool> grid_of(int n, int w, int h) {
   double sx = double(w) / (n + 20), sy = double(h) / height;
-  auto within = [](std::set<int> s, int v) { return s.count(v) > 0; };
-  for (int i = 0; i <= 8; i++) {
-    double gx = (10 + std::int64_t(n) * i / 8) * sx;
-    if (within(line_pixels(gx, w), x) && y >= int(std::ceil(10 * sy - 0.5)) && y < 266 * sy - 0.5) return true;
-  }
+  std::vector<bool> on(std::size_t(w) * std::size_t(h));
+  auto set = [&](int x, int y) { on[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true; };
+  for (int i = 0; i <= 8; i++)
+    for (int x : line_pixels((10 + std::int64_t(n) * i / 8) * sx, w))
+      for (int y = int(std::ceil(10 * sy - 0.5)); y < 266 * sy - 0.5; y++) set(x, y);
   for (int gy : {10, 74, 138, 202, 266})
-    if (within(line_pixels(gy * sy, h), y) && x >= int(std::ceil(10 * sx - 0.5)) && x < (n + 10) * sx - 0.5)
-      return true;
-  return false;
+    for (int y : line_pixels(gy * sy, h))
+      for (int x = int(std::ceil(10 * sx - 0.5)); x < (n + 10) * sx - 0.5; x++) set(x, y);
+  return on;
 }
 
 // Every grey pixel lies on the grid, and every pixel of the grid is grey
 // unless the data line or a label lies over it.
 void expect_grid(const Picture& p, int n) {
+  auto grid = grid_of(n, p.w, p.h);
   int wrong = 0;
   for (int y = 0; y < p.h; y++)
     for (int x = 0; x < p.w; x++) {
-      bool grid = on_grid(n, p.w, p.h, x, y), is_grey = p.at(x, y) == grey;
+      bool on = grid[std::size_t(y) * std::size_t(p.w) + std::size_t(x)], is_grey = p.at(x, y) == grey;
       bool covered = p.at(x, y) == 0 || p.at(x, y) == label;
-      if (is_grey != (grid && !covered) && wrong++ < 10)
+      if (is_grey != (on && !covered) && wrong++ < 10)
         ADD_FAILURE() << "(" << x << ", " << y << ") " << (is_grey ? "grey off the grid" : "grid not grey");
     }
 }
@@ -702,6 +703,12 @@ TEST_F(DbplotWindow, LabelsNameTheGridLines) {
     expect_label(pic, s->d, "-80", 13, 15);
     expect_label(pic, s->d, "-20", 13, 207);
   }
+  // The data line over a label: at -12 dB, row 214, through "-15".
+  auto v = peaks(1024, {{0, 1}}, 0.0630957f);
+  write_file(p("f.fft"), v);
+  Picture pic = shot({p("f.fft")});
+  EXPECT_GT(pic.count(label, 13, 205, 31, 219), 10);
+  for (int x = 13; x < 31; x++) EXPECT_EQ(pic.rows(x), (std::set<int>{213, 214})) << x;
 }
 
 TEST_F(DbplotWindow, AFileRewrittenOrReplacedIsReadAgain) {
