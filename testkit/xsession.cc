@@ -97,7 +97,7 @@ Xvfb::Xvfb(std::vector<std::string> extra, std::string screen) {
   start(proc, s);
   auto n = read_line(proc.out, 30);
   if (!n) error = "Xvfb did not start";
-  else display = ":" + std::string(*n, 0, n->size() - 1);
+  else display = std::string(":").append(*n, 0, n->size() - 1);
 }
 
 std::set<int> Picture::columns(int y, std::uint32_t colour) const {
