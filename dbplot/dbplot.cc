@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
 
   char title[512];
   std::snprintf(title, sizeof title, "%s", a.path);  // the file is still opened by its whole path
+  // Watched before it is read: a change meanwhile is not missed.
+  std::optional<Follow> follow(std::in_place, a.path);
   auto in = Input::open(a.path);
   std::optional<Frame> f;
   if (in) f = in->load();
@@ -39,12 +41,11 @@ int main(int argc, char** argv) {
   plot.take(std::move(*f));
   // A pipe is read once; a file is followed.
   bool follows = in->regular();
+  if (!follows) follow.reset();
   in.reset();
 
   PlotWindow w = glSetup(plot.n(), plot_height, title);
   Viewer viewer(w, plot, a.path, title, follows);
-  std::optional<Follow> follow;
-  if (follows) follow.emplace(a.path);
 
   for (;;) {
     // Everything queued is taken in before one drawing answers it all.

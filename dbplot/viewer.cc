@@ -63,7 +63,7 @@ bool Viewer::handle(XEvent& e) {
       pointer_ = e.xcrossing.x, pointing_ = true;
       break;
     case LeaveNotify:
-      pointer_ = -1, pointing_ = false;
+      pointing_ = false;
       break;
   }
   return true;
@@ -141,6 +141,8 @@ bool Viewer::key(XKeyEvent& e) {
     default:
       return true;
   }
+  // A drag goes on from the view a key made.
+  if (grab_x_ >= 0) grabbed_ = p.view, grab_x_ = pointer_;
   stale_ = true;
   return true;
 }

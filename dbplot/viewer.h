@@ -36,7 +36,7 @@ class Viewer {
   bool mapped_ = false;   // the window shows
   bool stale_ = true;     // the picture needs drawing
   bool help_ = false;     // the key table is shown
-  int pointer_ = -1;      // the window column under the pointer, or -1
+  int pointer_ = -1;      // the window column the pointer was last seen at
   bool pointing_ = false; // the title reads out the pointer's point
   View grabbed_;          // the view when the left button went down
   int grab_x_ = -1;       // where it went down, or -1 while it is up
