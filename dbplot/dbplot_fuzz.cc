@@ -1,8 +1,8 @@
-// Fuzz: the viewer's scaling, on any frame in either mode. n points come
-// out; each is a NaN or at least 0 (the -60 dB floor); the strongest sits
-// at 256 when normalising by a finite, non-zero maximum; the values past n
-// stay as loaded and the Nyquist value changes nothing; and every value
-// converts to a pixel row without undefined behaviour.
+// Fuzz: the viewer's levels and screen values, on any frame in either mode.
+// n levels come out; each screen value is a NaN or at least 0 (the floor);
+// the strongest finite point sits at 256 when normalising, and so does an
+// infinite one; the Nyquist value changes nothing; and every value
+// converts to a row without undefined behaviour.
 #include <algorithm>
 #include <cmath>
 
@@ -12,39 +12,41 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   bool absolute = data[0] & 1;
+  Range range{double(int(data[0] >> 1) % 41 * 5 - 100), 20.0 * (1 + (data[0] >> 1) % 7)};
   auto frame = testkit::values({reinterpret_cast<const char*>(data) + 1, size - 1});
-  auto loaded = frame;
-  int n = screen_values(frame, absolute);
-  FUZZ_CHECK(std::size_t(n) == loaded.size() / 2);
-  // Element 0 holds the DC power even when no point is shown (one value).
-  for (std::size_t k = std::max(std::size_t(n), std::size_t(1)); k < frame.size(); k++)
-    FUZZ_CHECK(testkit::bits(frame[k]) == testkit::bits(loaded[k]));
+  std::size_t n = frame.size() / 2;
+  auto l = levels(frame, absolute);
+  FUZZ_CHECK(l.size() == n);
 
   float maximum = -1;
-  for (int k = 0; k < n; k++) {
-    float v = frame[std::size_t(k)];
+  for (std::size_t k = 0; k < n; k++) {
+    float v = screen_value(l[k], {});
     FUZZ_CHECK(std::isnan(v) || v >= 0);
-    int y = screen_int(v) + 10;
-    FUZZ_CHECK(y >= 10 || v < 0);
+    FUZZ_CHECK(std::isnan(l[k]) == std::isnan(v));
+    if (l[k] == INFINITY) FUZZ_CHECK(v == 256.0f);
     if (!std::isnan(v)) maximum = std::max(maximum, v);
+    float r = screen_value(l[k], range);
+    FUZZ_CHECK(std::isnan(r) || (r >= 0 && (r <= 256 || absolute || range.top < 0)));
   }
+  auto y = rows(l, range);
+  FUZZ_CHECK(y.size() == n);
 
   if (n >= 2) {
-    auto other = loaded;
-    other[1] = loaded[1] == 0 ? INFINITY : 0;
-    screen_values(other, absolute);
-    for (int k = 0; k < n; k++) FUZZ_CHECK(testkit::same(other[std::size_t(k)], frame[std::size_t(k)]));
+    auto other = frame;
+    other[1] = frame[1] == 0 ? INFINITY : 0;
+    auto l2 = levels(other, absolute);
+    for (std::size_t k = 0; k < n; k++) FUZZ_CHECK(testkit::same(l2[k], l[k]));
   }
 
-  // Normalised, a finite, non-zero strongest power (NaN aside, in double
-  // precision, where nothing overflows) puts its point on 256.
+  // Normalised, a finite, non-zero strongest power (NaN and infinity aside,
+  // in double precision, where nothing overflows) puts its point on 256.
   if (!absolute && n > 0) {
     double top = 0;
-    for (std::size_t k = 0; k < std::size_t(n); k++) {
-      double re = k ? loaded[2 * k] : loaded[0], im = k ? loaded[2 * k + 1] : 0;
-      if (double p = re * re + im * im; top < p) top = p;
+    for (std::size_t k = 0; k < n; k++) {
+      double re = k ? frame[2 * k] : frame[0], im = k ? frame[2 * k + 1] : 0;
+      if (double p = re * re + im * im; std::isfinite(p) && top < p) top = p;
     }
-    if (std::isfinite(top) && top > 0) FUZZ_CHECK(maximum == 256.0f);
+    if (top > 0) FUZZ_CHECK(maximum == 256.0f);
   }
   return 0;
 }

@@ -4,86 +4,114 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 
-#include "scale.h"
+#include "axis.h"
+#include "keys.h"
+#include "labels.h"
 
 namespace {
 
-// One point per vertex, as many pixels apart as the view puts them; in the
-// whole view one unit of the projection apart.
-void points(View v, std::span<const float> screen) {
-  int n = v.n;
+void colour(unsigned rgb) { glColor3ub(GLubyte(rgb >> 16), GLubyte(rgb >> 8), GLubyte(rgb)); }
+
+// x in window pixels, y in projection units or in pixels.
+void project(int width, double height) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, 0, height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void line(double x0, double y0, double x1, double y1) {
   glBegin(GL_LINE_STRIP);
-  if (v.whole()) {
-    for (int k = 0; k < n; k++) {
-      glColor3f(0, 0, 0);
-      glVertex2i(k + 10, screen_int(screen[std::size_t(k)]) + 10);
-    }
-  } else {
-    // One more point on each side carries the line to the plot's edges.
-    long lo = std::max(0L, long(std::floor(v.first)) - 1);
-    long hi = std::min(long(n) - 1, long(std::ceil(v.first + v.span)) + 1);
-    for (long k = lo; k <= hi; k++) {
-      glColor3f(0, 0, 0);
-      glVertex2d(point_unit(v, double(k)), screen_int(screen[std::size_t(k)]) + 10);
-    }
-  }
+  glVertex2d(x0, y0);
+  glVertex2d(x1, y1);
   glEnd();
 }
 
-// Points denser than pixels: a strip through each column's extremes, laid
-// out in window pixels across and projection units up.
-void columns(View v, std::span<const float> screen, int width) {
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0, width, 0, plot_height, -1, 1);
-  glBegin(GL_LINE_STRIP);
-  for (auto [x, y] : column_strip(v, screen, width)) {
-    glColor3f(0, 0, 0);
-    glVertex2i(x, y);
+void grid(const Plot& p, const Typeface& f, int width, int height, double sx) {
+  auto verticals = vertical_ticks(p.view, p.hz_per_bin());
+  auto levels = level_ticks(p.range);
+  colour(grid_grey);
+  for (auto& t : verticals) line(t.at * sx, margin, t.at * sx, plot_top);
+  for (auto& t : levels) line(margin * sx, t.at, (p.n() + margin) * sx, t.at);
+  if (!f.base) return;
+  project(width, height);
+  colour(label_grey);
+  for (auto& l : place_labels(verticals, levels, p.n(), width, height, {f.width, f.ascent, f.descent}))
+    draw_text(f, l.x, l.y, 0, 0, l.text);
+  project(width, plot_height);
+}
+
+void data(const Plot& p, int width, double sx) {
+  // A zoomed line stops at the plot's edges, the width of a line past them.
+  bool zoomed = !p.view.whole();
+  if (zoomed) {
+    double left = margin * sx, right = (p.n() + margin) * sx;
+    glScissor(int(left) - 1, 0, int(std::ceil(right - left)) + 3, 1 << 16);
+    glEnable(GL_SCISSOR_TEST);
   }
+  colour(0);
+  glBegin(GL_LINE_STRIP);
+  for (auto [x, y] : data_strip(p.view, p.rows, width)) glVertex2d(x, y);
   glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
+  if (zoomed) glDisable(GL_SCISSOR_TEST);
+}
+
+// A square around the marked point.
+void mark(const Plot& p, int width, int height) {
+  long k = p.peak();
+  if (k < 0) return;
+  double x = point_x(p.view, double(k), width), y = p.rows[std::size_t(k)] * height / double(plot_height);
+  project(width, height);
+  colour(mark_red);
+  glBegin(GL_LINE_LOOP);
+  glVertex2d(x - 5, y - 5);
+  glVertex2d(x + 5, y - 5);
+  glVertex2d(x + 5, y + 5);
+  glVertex2d(x - 5, y + 5);
+  glEnd();
+  project(width, plot_height);
+}
+
+// The key table in a box in the middle of the window.
+void help(const Typeface& f, int width, int height) {
+  if (!f.base) return;
+  auto table = key_table();
+  int cols = 0, row = f.height() + 2;
+  for (const char* s : table) cols = std::max(cols, int(std::strlen(s)));
+  int w = cols * f.width + 16, h = int(table.size()) * row + 14;
+  int x = std::max(0, (width - w) / 2), y = std::max(0, (height - h) / 2);
+  project(width, height);
+  colour(0xffffff);
+  glRecti(x, y, x + w, y + h);
+  colour(0);
+  glBegin(GL_LINE_LOOP);
+  glVertex2i(x + 1, y + 1);
+  glVertex2i(x + w - 1, y + 1);
+  glVertex2i(x + w - 1, y + h - 1);
+  glVertex2i(x + 1, y + h - 1);
+  glEnd();
+  for (std::size_t i = 0; i < table.size(); i++)
+    draw_text(f, x + 8, y + h - 7 - f.ascent - int(i) * row, 0, 0, table[i]);
+  project(width, plot_height);
 }
 
 }  // namespace
 
-void draw(View v, std::span<const float> screen, int width) {
-  int n = v.n;
+void draw(const Plot& p, const Typeface& f, int width, int height, bool show_help) {
   glPointSize(2.0);
   glLineWidth(2.0);
   glClear(GL_COLOR_BUFFER_BIT);
-
-  // A zoomed line stops at the plot's edges, the width of a line past them.
-  bool zoomed = !v.whole();
-  if (zoomed) {
-    double left = point_x(v, v.first, width), right = point_x(v, v.first + v.span, width);
-    glScissor(int(left) - 1, 0, int(std::ceil(right - left)) + 3, 1 << 16);
-    glEnable(GL_SCISSOR_TEST);
+  // Across in window pixels, up in projection units: what lies on a pixel
+  // stays on it whatever the window's width.
+  project(width, plot_height);
+  double sx = width / (p.n() + double(margins));
+  // No point, no picture: nothing but white.
+  if (p.n() > 0) {
+    grid(p, f, width, height, sx);
+    data(p, width, sx);
+    mark(p, width, height);
   }
-  if (n == 0 || pixels_per_point(v, width) >= 1) points(v, screen);
-  else columns(v, screen, width);
-  if (zoomed) glDisable(GL_SCISSOR_TEST);
-
-  // The grid takes the colour the data line left: black, or with no
-  // point at all the initial white. Its vertical lines divide the shown
-  // range into eighths, whatever it is.
-  for (int i = 0; i <= 8; i++) {
-    // n·i in 64 bits: it passes the int range for the longest frames.
-    int x = static_cast<int>(static_cast<double>(std::int64_t(n) * i) * 0.125 + 10.0);
-    glBegin(GL_LINE_STRIP);
-    glVertex2i(x, 10);
-    glVertex2i(x, 266);
-    glEnd();
-  }
-  for (int i = 0; i <= 4; i++) {
-    int y = static_cast<int>(static_cast<double>(i * 256) * 0.25 + 10.0);
-    glBegin(GL_LINE_STRIP);
-    glVertex2i(10, y);
-    glVertex2i(n + 10, y);
-    glEnd();
-  }
+  if (show_help) help(f, width, height);
 }

@@ -17,54 +17,54 @@ double wide_power(std::span<const float> f, std::size_t k) {
   return double(f[2 * k + 1]) * f[2 * k + 1] + double(f[2 * k]) * f[2 * k];
 }
 
-// dB / 60 + 1, times 256, in double precision, after the -60 dB floor.
-float screen_value(double db) {
-  if (db < -60) db = -60;
-  return static_cast<float>((db / 60.0 + 1.0) * 256.0);
-}
+float db(double ratio) { return static_cast<float>(10.0 * std::log(ratio) / std::log(10.0)); }
 
 }  // namespace
 
-int screen_values(std::span<float> frame, bool absolute, std::vector<float>* levels) {
-  int n = static_cast<int>(frame.size() / 2);
-  if (levels) levels->assign(std::size_t(n), 0);
-  if (frame.empty()) return 0;
-  if (n == 0) {
-    frame[0] = power(frame, 0);
-    return 0;
-  }
+std::vector<float> levels(std::span<const float> frame, bool absolute) {
+  std::size_t n = frame.size() / 2;
+  std::vector<float> out(n);
+  if (n == 0) return out;
 
-  // The maximum, read before any element is written; NaN never wins.
+  // The maximum; NaN never wins.
   float maximum = power(frame, 0);
-  for (std::size_t k = 1; k < std::size_t(n); k++) {
+  for (std::size_t k = 1; k < n; k++) {
     float p = power(frame, k);
     if (maximum < p || std::isnan(maximum)) maximum = p;
   }
   float scale = absolute ? static_cast<float>(n) / 1.024e9f
                          : static_cast<float>(1.0 / static_cast<double>(maximum));
 
-  double wide_maximum = 0;
-  if (!absolute && !(std::isfinite(scale) && scale != 0))
-    for (std::size_t k = 0; k < std::size_t(n); k++) {
-      double p = wide_power(frame, k);
-      if (wide_maximum < p) wide_maximum = p;
+  if (absolute || (std::isfinite(scale) && scale != 0)) {
+    for (std::size_t k = 0; k < n; k++) {
+      float v = power(frame, k) * scale;
+      if (std::isinf(v) && std::isfinite(wide_power(frame, k))) out[k] = db(wide_power(frame, k) * scale);
+      else out[k] = db(static_cast<double>(v));
     }
+    return out;
+  }
 
-  // Point k is written only after elements 2k and 2k + 1, which lie at or
-  // past it, have been read: the conversion in place reads values as loaded.
-  if (std::isfinite(wide_maximum) && wide_maximum > 0) {
-    for (std::size_t k = 0; k < std::size_t(n); k++) {
-      double db = 10.0 * std::log(wide_power(frame, k) / wide_maximum) / std::log(10.0);
-      if (levels) (*levels)[k] = static_cast<float>(db);
-      frame[k] = screen_value(db);
-    }
-    return n;
+  // Against the strongest finite power in double precision; with none that
+  // is above zero, a zero power is -inf dB and an infinite one +inf.
+  double wide_maximum = 0;
+  for (std::size_t k = 0; k < n; k++)
+    if (double p = wide_power(frame, k); std::isfinite(p) && wide_maximum < p) wide_maximum = p;
+  for (std::size_t k = 0; k < n; k++) {
+    double p = wide_power(frame, k);
+    out[k] = wide_maximum > 0 ? db(p / wide_maximum) : std::isnan(p) ? NAN : p == 0 ? -INFINITY : INFINITY;
   }
-  for (std::size_t k = 0; k < std::size_t(n); k++) {
-    float v = power(frame, k) * scale;
-    float db = static_cast<float>(10.0 * std::log(static_cast<double>(v)) / std::log(10.0));
-    if (levels) (*levels)[k] = db;
-    frame[k] = screen_value(db);
-  }
-  return n;
+  return out;
+}
+
+float screen_value(float level, Range r) {
+  if (level == INFINITY) return plot_units;
+  double d = level, bottom = r.top - r.depth;
+  if (d < bottom) d = bottom;
+  return static_cast<float>(((d - r.top) / r.depth + 1.0) * 256.0);
+}
+
+std::vector<int> rows(std::span<const float> levels, Range r) {
+  std::vector<int> out(levels.size());
+  for (std::size_t k = 0; k < levels.size(); k++) out[k] = screen_int(screen_value(levels[k], r)) + margin;
+  return out;
 }

@@ -1,5 +1,5 @@
-// From a frame to screen values: the vertical positions of a decibel plot,
-// 0 for -60 dB and below, 256 for 0 dB.
+// From a frame to levels and screen values: the vertical positions of a
+// decibel plot, 0 at the bottom of the shown range and 256 at its top.
 #pragma once
 
 #include <climits>
@@ -7,23 +7,44 @@
 #include <span>
 #include <vector>
 
-// Converts `frame` in place: element k becomes the screen value of point k
-// for k < n, where n = length / 2 and point 0 is the DC value, point k bin k.
-// The Nyquist value and a lone last value are never shown. Returns n.
-// With `levels`, it is given each point's level in dB before the floor.
+#include "geometry.h"
+
+// The level of each of a frame's n = length / 2 points in dB, not floored:
+// point 0 is the DC value, point k bin k; the Nyquist value and a lone last
+// value are never shown. Normalised, the strongest finite power is 0 dB;
+// absolute, powers are scaled by n / 1.024e9.
 //
-// A NaN power takes no part in the maximum. When normalising in single
-// precision gives no picture (the maximum's power overflows, or underflows
-// while some point's does not in double) the levels are taken in double
-// precision instead, so the strongest point still sits at 256.
-int screen_values(std::span<float> frame, bool absolute, std::vector<float>* levels = nullptr);
+// A NaN power takes no part in the maximum and reads NaN; an infinite one
+// reads +inf dB, and the finite points are levelled against the strongest
+// finite one. When normalising in single precision gives no picture (the
+// maximum's power overflows, or underflows while some point's does not in
+// double) the levels are taken in double precision instead, and so is an
+// absolute power that overflows single precision though its values do not.
+std::vector<float> levels(std::span<const float> frame, bool absolute);
+
+// The levels shown: from top - depth up to top, in dB.
+struct Range {
+  double top = 0;
+  double depth = 60;
+  bool operator==(const Range&) const = default;
+};
+
+// A level's screen value in that range: (level - top) / depth + 1, times
+// 256, in double precision and rounded to float, after the floor at the
+// bottom. +inf lies on the top line, NaN stays NaN. In the default range
+// this is (dB / 60 + 1) * 256.
+float screen_value(float level, Range r);
 
 // A screen value truncated toward zero, as a float-to-int conversion would,
 // but defined for every value: a NaN sits on the bottom line, and values
 // past the int range are clamped so that the margin can still be added.
 inline int screen_int(float v) {
   if (std::isnan(v)) return 0;
-  if (v >= 0x1p31f) return INT_MAX - 10;
+  if (v >= 0x1p31f) return INT_MAX - margin;
   if (v < -0x1p31f) return INT_MIN;
   return static_cast<int>(v);
 }
+
+// The projection's row of each level: its screen value truncated, plus the
+// bottom margin.
+std::vector<int> rows(std::span<const float> levels, Range r);

@@ -13,10 +13,13 @@ namespace {
 const float inf = std::numeric_limits<float>::infinity();
 const float nan = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<float> screen(std::vector<float> frame, bool absolute, int n) {
-  EXPECT_EQ(screen_values(frame, absolute), n);
-  frame.resize(std::size_t(n));
-  return frame;
+// The screen values of a frame's points in the default range.
+std::vector<float> screen(const std::vector<float>& frame, bool absolute, int n) {
+  auto l = levels(frame, absolute);
+  EXPECT_EQ(l.size(), std::size_t(n));
+  std::vector<float> s;
+  for (float level : l) s.push_back(screen_value(level, {}));
+  return s;
 }
 
 // An absolute frame of n = 1024 points (the scale is then the float
@@ -76,7 +79,8 @@ TEST(ScreenValues, WhatIsShown) {
       {"one value: no point", false, {5}, {}},
       {"empty", false, {}, {}},
       {"NaN takes no part in the maximum", false, {1, 0, nan, 0}, {256, nan}},
-      {"infinite power, absolutely", true, {1, 0, 1e20f, 0}, {0, inf}},
+      {"a power past single precision, absolutely, in double", true, {1, 0, 1e20f, 0}, {0, 0x1.8dc48cp+10f}},
+      {"an infinite value, absolutely, on the top line", true, {1, 0, inf, 0}, {0, 256}},
   };
   for (auto& c : cases) {
     auto got = screen(c.frame, c.absolute, int(c.want.size()));
@@ -84,9 +88,10 @@ TEST(ScreenValues, WhatIsShown) {
       if (std::isnan(c.want[k])) EXPECT_TRUE(std::isnan(got[k])) << c.what << " k=" << k;
       else EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(c.want[k])) << c.what << " k=" << k;
   }
-  // An all-zero frame has no finite normalising scale: every point is NaN,
-  // which is drawn on the bottom line.
-  for (float v : screen({0, 0, 0, 0}, false, 2)) EXPECT_TRUE(std::isnan(v));
+  // An all-zero frame has nothing to normalise by: every point is -inf dB,
+  // on the bottom line.
+  EXPECT_EQ(levels(std::vector<float>{0, 0, 0, 0}, false), (std::vector<float>{-inf, -inf}));
+  EXPECT_EQ(screen({0, 0, 0, 0}, false, 2), (std::vector<float>{0, 0}));
 }
 
 TEST(ScreenValues, FramesAtTheEdgesOfSinglePrecision) {
@@ -101,7 +106,9 @@ TEST(ScreenValues, FramesAtTheEdgesOfSinglePrecision) {
       {"every value scaled by 1e20", {2e20f, 7, 1e20f, 0}, {256, 230.312f}},
       {"powers that underflow to zero", {0x1p-82f, 0, 0, 0x1p-83f}, {256, 230.312f}},  // about 2e-25
       {"a maximum whose reciprocal overflows", {0x1p-66f, 0, 0x1p-67f, 0}, {256, 230.312f}},
-      {"an infinite value gives no finite maximum even so", {1, 0, inf, 0}, {0, nan}},
+      {"an infinite value on the top line, the rest against the strongest finite", {2, 0, inf, 0, 1, 0},
+       {256, 256, 230.312f}},
+      {"an infinite value and a NaN, nothing else", {nan, 0, -inf, 0}, {nan, 256}},
   };
   for (auto& c : cases) {
     auto got = screen(c.frame, false, int(c.want.size()));
@@ -112,6 +119,21 @@ TEST(ScreenValues, FramesAtTheEdgesOfSinglePrecision) {
   // The strongest point lies exactly on the top line.
   EXPECT_EQ(screen({1, 0, 2e19f, 0}, false, 2)[1], 256.0f);
   EXPECT_EQ(screen({3e-25f, 0, 1e-25f, 0}, false, 2)[0], 256.0f);
+}
+
+TEST(ScreenValues, OtherRangesOfLevels) {
+  struct {
+    Range r;
+    float level, want;
+  } cases[] = {
+      {{0, 60}, -30, 128},     {{0, 20}, -10, 128},   {{0, 20}, -30, 0},     {{15, 60}, 15, 256},
+      {{15, 60}, 0, 192},      {{0, 140}, -140, 0},   {{-20, 40}, -40, 128}, {{0, 60}, inf, 256},
+      {{-20, 40}, inf, 256},   {{0, 60}, -inf, 0},    {{30, 60}, 3.0103f, 140.8439f},
+  };
+  for (auto& c : cases) EXPECT_NEAR(screen_value(c.level, c.r), c.want, 0.001) << c.r.top << " " << c.r.depth;
+  EXPECT_TRUE(std::isnan(screen_value(nan, {})));
+  // Rows add the bottom margin to the truncated value.
+  EXPECT_EQ(rows(std::vector<float>{0, -6, nan, inf, -inf}, {}), (std::vector<int>{266, 240, 10, 266, 10}));
 }
 
 TEST(ScreenValues, LevelsAreNotFloored) {
@@ -125,13 +147,11 @@ TEST(ScreenValues, LevelsAreNotFloored) {
       {"in double precision", false, {2e19f, 0, 2e10f, 0}, {0, -180}},
   };
   for (auto& c : cases) {
-    auto frame = c.frame;
-    std::vector<float> levels;
-    screen_values(frame, c.absolute, &levels);
-    ASSERT_EQ(levels.size(), frame.size() / 2);
+    auto got = levels(c.frame, c.absolute);
+    ASSERT_EQ(got.size(), c.frame.size() / 2);
     for (std::size_t k = 0; k < c.want.size(); k++)
-      if (std::isinf(c.want[k])) EXPECT_EQ(levels[k], c.want[k]) << c.what << " k=" << k;
-      else EXPECT_NEAR(levels[k], c.want[k], 0.001) << c.what << " k=" << k;
+      if (std::isinf(c.want[k])) EXPECT_EQ(got[k], c.want[k]) << c.what << " k=" << k;
+      else EXPECT_NEAR(got[k], c.want[k], 0.001) << c.what << " k=" << k;
   }
 }
 

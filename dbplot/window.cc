@@ -1,66 +1,101 @@
 #include "window.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "fail.h"
+#include "geometry.h"
 
 using frame::fail;
 
-Display* dpy;
-Window win;
-Atom wmDeleteWindow;
-
 namespace {
 
-int scr;
-Window parent;
-int attribList[11] = {GLX_RGBA,      GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
-                      GLX_BLUE_SIZE, 1,                GLX_DEPTH_SIZE, 1, None};
-XVisualInfo* visualInfo;
-Visual* vis;
-Colormap cmap;
-XSetWindowAttributes wa;
-unsigned long mask;
-GLXContext glxContext;
-
 // Xlib calls this when the connection is gone and then ends the program
-// itself unless we do.
-int lost(Display* d) { fail("Lost display %s\n", DisplayString(d)); }
+// itself unless we do. Nothing more may touch the display, not even what
+// the renderer would do at exit: we end at once.
+int lost(Display* d) {
+  std::printf("Lost display %s\n", DisplayString(d));
+  std::fflush(stdout);
+  _exit(1);
+}
+
+// What a window manager and a session need to know of the window: its
+// name and class, whose it is, and how small it may get. The window
+// manager places it.
+void describe(Display* dpy, Window win, const char* title, int width, int height) {
+  XTextProperty name;
+  char* names[] = {const_cast<char*>(title)};
+  if (!XStringListToTextProperty(names, 1, &name)) name = {};
+  XSizeHints* size = XAllocSizeHints();
+  XWMHints* wm = XAllocWMHints();
+  XClassHint* cls = XAllocClassHint();
+  if (!size || !wm || !cls) frame::out_of_memory();
+  size->flags = PMinSize;
+  size->min_width = std::min(width, 100);
+  size->min_height = std::min(height, 100);
+  wm->flags = InputHint | StateHint;
+  wm->input = True;
+  wm->initial_state = NormalState;
+  cls->res_name = const_cast<char*>("dbplot");
+  cls->res_class = const_cast<char*>("Dbplot");
+  // Also WM_NAME, the title, and WM_CLIENT_MACHINE, the host's name.
+  XSetWMProperties(dpy, win, &name, &name, nullptr, 0, size, wm, cls);
+  long pid = getpid();
+  XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  XFree(size);
+  XFree(wm);
+  XFree(cls);
+  if (name.value) XFree(name.value);
+}
 
 }  // namespace
 
-int glSetup(int width, int height, const char* title) {
-  dpy = XOpenDisplay(nullptr);
-  if (!dpy) fail("Can't open display %s\n", XDisplayName(nullptr));
+PlotWindow glSetup(int width, int height, const char* title) {
+  PlotWindow w;
+  Display* dpy = w.dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) fail("Can't open display (DISPLAY is not set)\n");
+    fail("Can't open display %s\n", XDisplayName(nullptr));
+  }
   XSetIOErrorHandler(lost);
-  scr = DefaultScreen(dpy);
-  parent = RootWindow(dpy, scr);
-  visualInfo = glXChooseVisual(dpy, scr, attribList);
+  int scr = DefaultScreen(dpy);
+  Window parent = RootWindow(dpy, scr);
+  int attribList[11] = {GLX_RGBA,      GLX_DOUBLEBUFFER, GLX_RED_SIZE,   1, GLX_GREEN_SIZE, 1,
+                        GLX_BLUE_SIZE, 1,                GLX_DEPTH_SIZE, 1, None};
+  XVisualInfo* visualInfo = glXChooseVisual(dpy, scr, attribList);
   if (!visualInfo) fail("Can't find a double-buffered RGBA visual\n");
-  vis = visualInfo->visual;
-  cmap = XCreateColormap(dpy, RootWindow(dpy, scr), vis, AllocNone);
-  wa.colormap = cmap;
+  Visual* vis = visualInfo->visual;
+  XSetWindowAttributes wa{};
+  wa.colormap = w.cmap = XCreateColormap(dpy, RootWindow(dpy, scr), vis, AllocNone);
   wa.event_mask = KeyPressMask | ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                   PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-  mask = CWBackPixel | CWBorderPixel | CWEventMask | CWColormap;
+  unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask | CWColormap;
   // The protocol carries a width in 16 bits.
-  int w = width + 20 <= DisplayWidth(dpy, scr) ? width + 20 : std::min(DisplayWidth(dpy, scr), 65535);
-  win = XCreateWindow(dpy, parent, 0, 0, unsigned(w), unsigned(height), 0, visualInfo->depth, InputOutput, vis,
-                      mask, &wa);
-  XStoreName(dpy, win, title);
-  wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(dpy, win, &wmDeleteWindow, 1);
-  XMapWindow(dpy, win);
-  glxContext = glXCreateContext(dpy, visualInfo, nullptr, True);
+  w.width = width + margins <= DisplayWidth(dpy, scr) ? width + margins : std::min(DisplayWidth(dpy, scr), 65535);
+  w.height = height;
+  w.win = XCreateWindow(dpy, parent, 0, 0, unsigned(w.width), unsigned(height), 0, visualInfo->depth, InputOutput,
+                        vis, mask, &wa);
+  describe(dpy, w.win, title, w.width, height);
+  w.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(dpy, w.win, &w.wmDeleteWindow, 1);
+  XMapWindow(dpy, w.win);
+  w.glxContext = glXCreateContext(dpy, visualInfo, nullptr, True);
+  XFree(visualInfo);
   // Flushed now: the program then waits, and a pipe should see it at once.
-  std::printf("%d\n", glXMakeCurrent(dpy, win, glxContext));
-  std::fflush(stdout);
+  std::printf("%d\n", glXMakeCurrent(dpy, w.win, w.glxContext));
+  frame::flush_stdout();
 
-  glViewport(0, 0, w, height);
+  glViewport(0, 0, w.width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, width + 20, 0, height, -1, 1);
+  glOrtho(0, width + margins, 0, height, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glDrawBuffer(GL_BACK);
   glReadBuffer(GL_BACK);
@@ -71,5 +106,7 @@ int glSetup(int width, int height, const char* title) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPointSize(2.0);
   glLineWidth(2.0);
+  w.font = load_font(dpy);
   return w;
 }
+

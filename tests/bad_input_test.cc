@@ -495,7 +495,7 @@ TEST_F(BadInput, Table) {
       {"dbplot, missing input", "dbplot missing.fft", "Can't open input file missing.fft\n", 1},
       {"dbplot, directory input", "dbplot -a dir.fft", "Can't open input file dir.fft\n", 1},
       {"dbplot, 600-character name", "dbplot " + long_name, "Can't open input file " + long_name + "\n", 1},
-      {"dbplot, no display", "env -u DISPLAY dbplot a.fft", "Can't open display \n", 1},
+      {"dbplot, no display", "env -u DISPLAY dbplot a.fft", "Can't open display (DISPLAY is not set)\n", 1},
       {"dbplot, a display that is not there", "DISPLAY=:64999 dbplot nodot", "Can't open display :64999\n", 1},
 #endif
   };

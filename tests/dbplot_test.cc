@@ -1,28 +1,19 @@
 // dbplot end to end: its messages, and its plot read back from a real window
 // on a private Xvfb server drawn by Mesa's software renderer.
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <optional>
 #include <set>
 #include <thread>
 
 #include "testkit.h"
-
-#include <X11/Xlib.h>
+// After GoogleTest: Xlib's macros would rename its words.
+#include "xsession.h"
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
@@ -32,6 +23,8 @@ namespace {
 
 const float inf = std::numeric_limits<float>::infinity();
 const int height = 276;
+const std::uint32_t white = 0xffffff, grey = 0xbfbfbf, label = 0x707070, red = 0xff0000;
+const std::string exe = std::string(BIN_DIR) + "/dbplot";
 
 std::string usage(const std::string& name) {
   return "useage: " + name + " <-a> filein.fft\n"
@@ -39,284 +32,11 @@ std::string usage(const std::string& name) {
          "        -a causes absolute (non-normalized) display\n";
 }
 
-// A process that dies with the test, whatever ends the test.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // its standard output, or its -displayfd for Xvfb
-  Child() = default;
-  Child(const Child&) = delete;
-  ~Child() { stop(); }
-  void stop() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (out >= 0) close(out);
-    pid = -1, out = -1;
-  }
-  bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-  // Its exit status once it has ended within `seconds`.
-  std::optional<int> status(int seconds) {
-    for (int i = 0; pid > 0 && i < seconds * 20; i++) {
-      int st;
-      if (waitpid(pid, &st, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-  }
-};
-
-// Starts argv with `env` added; the child's fd `out_fd` writes into c.out.
-void start(Child& c, std::vector<std::string> argv, const std::vector<std::string>& env, int out_fd) {
-  int p[2];
-  if (pipe2(p, O_CLOEXEC)) std::abort();
-  pid_t parent = getpid();
-  c.pid = fork();
-  if (c.pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    if (p[1] == out_fd) fcntl(out_fd, F_SETFD, 0);
-    else dup2(p[1], out_fd);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    if (out_fd != 1) dup2(null, 1);
-    for (auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(s.data());
-    a.push_back(nullptr);
-    execvp(a[0], a.data());
-    _exit(127);
-  }
-  close(p[1]);
-  c.out = p[0];
-}
-
-// One line from fd, or nothing when none comes within `seconds`.
-std::optional<std::string> read_line(int fd, int seconds) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  std::string line;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    pollfd pf{fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&pf, 1, int(left.count())) <= 0) return std::nullopt;
-    char ch;
-    if (read(fd, &ch, 1) != 1) return std::nullopt;
-    line.push_back(ch);
-    if (ch == '\n') return line;
-  }
-}
-
-// A private X server on a display number nobody else holds. It must not
-// reset when one plot has gone and the next has not yet connected.
-struct Xvfb {
-  Child proc;
-  std::string display;
-  std::string error;
-  explicit Xvfb(std::vector<std::string> extra = {}, std::string screen = "1280x1024x24") {
-    std::vector<std::string> argv{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    start(proc, argv, {}, 3);
-    auto n = read_line(proc.out, 30);
-    if (!n) error = "Xvfb did not start";
-    else display = ":" + n->substr(0, n->size() - 1);
-  }
-};
-
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
-
-// A window's pixels, y counted upward from the bottom row as in the plot.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> px;  // top row first, 0xRRGGBB
-  std::uint32_t at(int x, int y) const { return px[std::size_t((h - 1 - y) * w + x)]; }
-  bool black(int x, int y) const { return at(x, y) == 0; }
-  std::set<int> black_columns(int y) const {
-    std::set<int> s;
-    for (int x = 0; x < w; x++)
-      if (black(x, y)) s.insert(x);
-    return s;
-  }
-  std::set<int> black_rows(int x) const {
-    std::set<int> s;
-    for (int y = 0; y < h; y++)
-      if (black(x, y)) s.insert(y);
-    return s;
-  }
-  bool operator==(const Picture&) const = default;
-};
-
-struct Shot {
-  std::string line;  // the first line dbplot printed
-  std::string name;  // the window's title
-  bool alive = false;
-  Picture pic;
-};
-
-// dbplot running on a display, and a connection of our own to it that reads
-// its window and acts on it as a person would.
-struct Session {
-  Child plot;
-  Display* d = nullptr;
-  std::string line;   // the first line dbplot printed
-  std::string error;  // why there is no plot
-
-  Session(const std::string& display, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{std::string(BIN_DIR) + "/dbplot"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    start(plot, argv, {"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1"}, 1);
-    auto l = read_line(plot.out, 30);
-    if (!l) {
-      error = "dbplot printed no line";
-      return;
-    }
-    line = *l;
-    XSetErrorHandler(ignore_x_errors);
-    d = XOpenDisplay(display.c_str());
-    if (!d) error = "cannot open " + display;
-  }
-  Session(const Session&) = delete;
-  ~Session() { disconnect(); }
-  void disconnect() {
-    if (d) XCloseDisplay(d);
-    d = nullptr;
-  }
-
-  // The plot window: the root's one child.
-  Window window() {
-    Window root, up, *kids = nullptr;
-    unsigned nkids = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &up, &kids, &nkids);
-    Window w = nkids == 1 ? kids[0] : 0;
-    if (kids) XFree(kids);
-    return w;
-  }
-
-  // The window once it shows a whole plot (margins white, only black and
-  // white, the same twice), `w` by `h` when they are given.
-  std::optional<Picture> picture(int w = 0, int h = 0) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::optional<Picture> last;
-    std::string state;
-    while (d && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      Window win = window();
-      XWindowAttributes wa;
-      state = "windows: " + std::string(win ? "1" : "not 1");
-      if (!win || !XGetWindowAttributes(d, win, &wa) || wa.map_state != IsViewable) continue;
-      state = "size " + std::to_string(wa.width) + "x" + std::to_string(wa.height);
-      if ((w && wa.width != w) || (h && wa.height != h)) continue;
-      XImage* im = XGetImage(d, win, 0, 0, unsigned(wa.width), unsigned(wa.height), AllPlanes, ZPixmap);
-      if (!im) continue;
-      Picture p{wa.width, wa.height, {}};
-      bool whole = true;
-      for (int y = 0; y < p.h; y++)
-        for (int x = 0; x < p.w; x++) {
-          auto v = std::uint32_t(XGetPixel(im, x, y)) & 0xffffff;
-          whole = whole && (v == 0 || v == 0xffffff);
-          p.px.push_back(v);
-        }
-      XDestroyImage(im);
-      whole = whole && p.at(0, 0) && p.at(p.w - 1, 0) && p.at(0, p.h - 1) && p.at(p.w - 1, p.h - 1);
-      if (whole && last && *last == p) return p;
-      state = whole ? "changing" : "not black and white with white margins";
-      last = whole ? std::optional(p) : std::nullopt;
-    }
-    error = "no whole plot within 30 s: " + state;
-    return std::nullopt;
-  }
-
-  std::string name() {
-    char* name = nullptr;
-    std::string s;
-    if (XFetchName(d, window(), &name) && name) s = name, XFree(name);
-    return s;
-  }
-  // The title once it is `want`, or the last one seen.
-  std::string name_once(const std::string& want) {
-    std::string s;
-    for (int i = 0; i < 200 && (s = name()) != want; i++) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return s;
-  }
-
-  // Events as the server would deliver them; the pointer moves for real.
-  void send(XEvent& e, long mask) {
-    e.xany.display = d;
-    e.xany.window = window();
-    XSendEvent(d, e.xany.window, False, mask, &e);
-    XFlush(d);
-  }
-  void key(KeySym sym) {
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.root = DefaultRootWindow(d);
-    e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(d, sym);
-    send(e, KeyPressMask);
-  }
-  void button(int type, unsigned b, int x, int y = 100) {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.root = DefaultRootWindow(d);
-    e.xbutton.same_screen = True;
-    e.xbutton.button = b;
-    e.xbutton.x = e.xbutton.x_root = x;
-    e.xbutton.y = e.xbutton.y_root = y;
-    send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
-  }
-  void drag(int from, int to) {
-    button(ButtonPress, Button1, from);
-    XEvent e{};
-    e.xmotion.type = MotionNotify;
-    e.xmotion.root = DefaultRootWindow(d);
-    e.xmotion.same_screen = True;
-    e.xmotion.state = Button1Mask;
-    e.xmotion.x = e.xmotion.x_root = to;
-    e.xmotion.y = e.xmotion.y_root = 100;
-    send(e, PointerMotionMask);
-    button(ButtonRelease, Button1, to);
-  }
-  void close() {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    send(e, NoEventMask);
-  }
-  void pointer(int x, int y) {
-    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
-    XFlush(d);
-  }
-  void resize(int w, int h) {
-    XResizeWindow(d, window(), unsigned(w), unsigned(h));
-    XFlush(d);
-  }
-
-  // User and system CPU time the program has used so far.
-  double cpu_seconds() const {
-    std::ifstream f("/proc/" + std::to_string(plot.pid) + "/stat");
-    std::string field;
-    long ticks = 0;
-    for (int i = 1; i <= 15 && f >> field; i++)
-      if (i >= 14) ticks += std::stol(field);
-    return double(ticks) / double(sysconf(_SC_CLK_TCK));
-  }
-};
-
-// Runs dbplot on `display`, reads its window once it shows a whole plot,
-// then stops it.
-std::optional<Shot> show(const std::string& display, const std::vector<std::string>& args, std::string& error) {
-  Session s(display, args);
-  if (!s.error.empty()) return error = s.error, std::nullopt;
-  auto pic = s.picture();
-  if (!pic) return error = s.error, std::nullopt;
-  Shot shot{s.line, s.name(), false, *pic};
-  s.disconnect();
-  shot.alive = s.plot.running();
-  return shot;
+Start plot_of(std::vector<std::string> args) {
+  Start s;
+  s.argv = args;
+  s.argv.insert(s.argv.begin(), exe);
+  return s;
 }
 
 // Frames of 1024 points in 8 runs of 128 at the given powers: a run's
@@ -333,19 +53,95 @@ std::string runs(const std::vector<float>& powers, float nyquist = 0) {
   }
   return be(v);
 }
+const std::vector<float> levels8{4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2};
+// What the title reads of point k of that frame, normalised.
+std::string readout8(int k) {
+  const char* db[] = {"-57.0", "0.0", "-3.0", "-6.0", "-10.0", "-58.2", "-63.0", "-60.0"};
+  return (k ? "  bin " + std::to_string(k) : std::string("  DC")) + "  " + db[k / 128] + " dB";
+}
 int run_column(int j) { return 10 + 128 * j + 64; }
 
-// Rows of the horizontal grid lines, two pixels wide, in a plot of n points.
-std::set<int> grid_rows(int n) {
+// A frame of n points, all zero but the given powers.
+std::string peaks(int n, const std::vector<std::pair<int, float>>& at, float rest = 0) {
+  std::vector<float> v(std::size_t(2 * n), std::sqrt(rest));
+  for (int k = 1; k < n; k++) v[std::size_t(2 * k + 1)] = 0;
+  v[1] = 0;
+  for (auto [k, power] : at) v[std::size_t(k ? 2 * k : 0)] = std::sqrt(power);
+  return be(v);
+}
+
+// Rows from `from` to `to`.
+std::set<int> span(int from, int to) {
   std::set<int> s;
-  if (n > 0)
-    for (int y : {10, 74, 138, 202, 266}) s.insert({y - 1, y});
+  for (int y = from; y <= to; y++) s.insert(y);
   return s;
+}
+
+// The rows a data point at row y blackens, two pixels of line; none above
+// the window.
+std::set<int> at_row(int y) {
+  std::set<int> s;
+  for (int r : {y - 1, y})
+    if (r < height) s.insert(r);
+  return s;
+}
+
+// Pixels a line two pixels wide covers across, centred at x in window
+// pixels: the two whose centres lie within one pixel of it, in a window
+// `size` pixels across.
+std::set<int> line_pixels(double x, int size) {
+  std::set<int> s;
+  for (int c = int(std::ceil(x - 1.5)); c < x + 0.5; c++)
+    if (c >= 0 && c < size) s.insert(c);
+  return s;
+}
+
+// The grid of a plot of n points in a window w by h, pixel by pixel: the
+// projection of n + 20 by 276 units stretched to the window. Its vertical
+// lines at 10 + floor(n·i / 8), from row 10 to 266; its horizontal ones at
+// 10 + 64·i from 10 to n + 10.
+std::vector<bool> grid_of(int n, int w, int h) {
+  double sx = double(w) / (n + 20), sy = double(h) / height;
+  std::vector<bool> on(std::size_t(w) * std::size_t(h));
+  auto set = [&](int x, int y) { on[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true; };
+  for (int i = 0; i <= 8; i++)
+    for (int x : line_pixels((10 + std::int64_t(n) * i / 8) * sx, w))
+      for (int y = int(std::ceil(10 * sy - 0.5)); y < 266 * sy - 0.5; y++) set(x, y);
+  for (int gy : {10, 74, 138, 202, 266})
+    for (int y : line_pixels(gy * sy, h))
+      for (int x = int(std::ceil(10 * sx - 0.5)); x < (n + 10) * sx - 0.5; x++) set(x, y);
+  return on;
+}
+
+// Every grey pixel lies on the grid, and every pixel of the grid is grey
+// unless the data line or a label lies over it.
+void expect_grid(const Picture& p, int n) {
+  auto grid = grid_of(n, p.w, p.h);
+  int wrong = 0;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool on = grid[std::size_t(y) * std::size_t(p.w) + std::size_t(x)], is_grey = p.at(x, y) == grey;
+      bool covered = p.at(x, y) == 0 || p.at(x, y) == label;
+      if (is_grey != (on && !covered) && wrong++ < 10)
+        ADD_FAILURE() << "(" << x << ", " << y << ") " << (is_grey ? "grey off the grid" : "grid not grey");
+    }
+}
+
+// A label reads `text` with the left end of its baseline at (x, y): its
+// pixels, and no others of its colour around them, are those the server's
+// font `fixed` draws.
+void expect_label(const Picture& p, Display* d, const std::string& text, int x, int y) {
+  std::set<std::pair<int, int>> want, got;
+  for (auto [dx, dy] : glyph_pixels(d, text)) want.insert({x + dx, y + dy});
+  for (int py = y - 3; py < y + 12; py++)
+    for (int px = x - 1; px < x + 6 * int(text.size()) + 1; px++)
+      if (px >= 0 && py >= 0 && px < p.w && py < p.h && p.at(px, py) == label) got.insert({px, py});
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(got, want) << "label " << text << " at " << x << ", " << y;
 }
 
 class Dbplot : public TempDir {
  protected:
-  // The names in the test's directory.
   std::set<std::string> files() const {
     std::set<std::string> s;
     for (auto& e : std::filesystem::directory_iterator(dir_)) s.insert(e.path().filename());
@@ -353,6 +149,7 @@ class Dbplot : public TempDir {
   }
 };
 
+// One X server for the test's plots.
 class DbplotWindow : public Dbplot {
  protected:
   static void SetUpTestSuite() { x_ = new Xvfb; }
@@ -361,39 +158,69 @@ class DbplotWindow : public Dbplot {
     Dbplot::SetUp();
     ASSERT_EQ(x_->error, "");
   }
-  // Shows the plot or fails the test.
-  Shot plot(const std::vector<std::string>& args) {
-    std::string error;
-    auto s = show(x_->display, args, error);
-    EXPECT_TRUE(s.has_value()) << error;
-    if (!s) return {};
-    EXPECT_EQ(s->line, "1\n");
-    EXPECT_TRUE(s->alive) << "dbplot ended by itself";
-    return *s;
+  // A plot running, its first picture taken, or the test failed.
+  std::unique_ptr<Session> open(const std::vector<std::string>& args, Start s = {}) {
+    s.argv = plot_of(args).argv;
+    auto session = std::make_unique<Session>(x_->display, s);
+    EXPECT_EQ(session->error, "");
+    EXPECT_EQ(session->line, "1\n");
+    return session;
+  }
+  // The plot's picture once it shows, or an empty one and a failure.
+  Picture shot(const std::vector<std::string>& args) {
+    auto s = open(args);
+    auto pic = s->picture();
+    EXPECT_TRUE(pic) << s->error;
+    EXPECT_TRUE(s->proc.running()) << "dbplot ended by itself";
+    return pic ? *pic : Picture{};
   }
   static Xvfb* x_;
 };
 Xvfb* DbplotWindow::x_;
 
-TEST_F(Dbplot, UsageAndOpenFailures) {
-  std::string exe = std::string(BIN_DIR) + "/dbplot";
+// The window's picture once it shows a whole one, or (after a failure) an
+// empty one, whose every pixel reads as no colour.
+Picture take(Session& s, int w = 0, int h = 0) {
+  auto pic = s.picture(w, h);
+  if (!pic) ADD_FAILURE() << s.error;
+  return pic ? *pic : Picture{};
+}
+// The same once it shows another than `from`.
+Picture take_after(Session& s, const Picture& from) {
+  auto pic = s.picture_after(from);
+  if (!pic) ADD_FAILURE() << s.error;
+  return pic ? *pic : Picture{};
+}
+
+TEST_F(Dbplot, UsageHelpVersionAndOpenFailures) {
   std::string deep = p(std::string(300, 'd') + "/" + std::string(300, 'f') + ".fft");
   struct {
     std::vector<std::string> args;
     std::string out;
+    int status;
   } cases[] = {
-      {{}, usage(exe)},
-      {{"-a", p("a.fft"), p("b.fft")}, usage(exe)},
-      {{p("missing.fft")}, "Can't open input file " + p("missing.fft") + "\n"},
-      {{"-a", dir_}, "Can't open input file " + dir_ + "\n"},
-      {{p("g.fft"), p("f.fft")}, "Can't open input file " + p("f.fft") + "\n"},  // the flag word is any word
-      {{deep}, "Can't open input file " + deep + "\n"},
+      {{}, usage(exe), 1},
+      {{"-a", p("a.fft"), p("b.fft")}, usage(exe), 1},
+      {{"-r", "0", p("a.fft")}, usage(exe), 1},
+      {{"-r", "44100", "-a"}, usage(exe), 1},  // no path after the options
+      {{"-r", p("f.fft")}, "Can't open input file " + p("f.fft") + "\n", 1},  // two words: a flag word
+      {{"--version"}, "dbplot 1.0.0\n", 0},
+      {{p("missing.fft")}, "Can't open input file " + p("missing.fft") + "\n", 1},
+      {{"-a", dir_}, "Can't open input file " + dir_ + "\n", 1},
+      {{p("g.fft"), p("f.fft")}, "Can't open input file " + p("f.fft") + "\n", 1},  // the flag word is any word
+      {{"-a", "-r", "44100", p("f.fft")}, "Can't open input file " + p("f.fft") + "\n", 1},
+      {{deep}, "Can't open input file " + deep + "\n", 1},
   };
   for (auto& c : cases) {
     auto r = run(exe, c.args);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
   }
+  auto help = run(exe, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with(usage(exe))) << help.out;
+  for (const char* line : {"        -r RATE", "\n  Left, Right    pan by an eighth", "\n  h, ?  "})
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 
 TEST_F(Dbplot, NoDisplayOrNoVisualIsAMessageNotACrash) {
@@ -401,13 +228,16 @@ TEST_F(Dbplot, NoDisplayOrNoVisualIsAMessageNotACrash) {
   int free = 4000;
   while (exists("/tmp/.X11-unix/X" + std::to_string(free)) || exists("/tmp/.X" + std::to_string(free) + "-lock"))
     free++;
-  std::string none = ":" + std::to_string(free);
+  std::string none = ":";
+  none += std::to_string(free);
   auto r = sh("DISPLAY=" + none + " exec dbplot " + p("f.fft"));
   EXPECT_EQ(r.out, "Can't open display " + none + "\n");
   EXPECT_EQ(r.status, 1);
-  r = sh("unset DISPLAY; exec dbplot " + p("f.fft"));
-  EXPECT_EQ(r.out, "Can't open display \n");
-  EXPECT_EQ(r.status, 1);
+  for (std::string how : {"unset DISPLAY", "DISPLAY="}) {
+    r = sh(how + "; exec dbplot " + p("f.fft"));
+    EXPECT_EQ(r.out, "Can't open display (DISPLAY is not set)\n") << how;
+    EXPECT_EQ(r.status, 1);
+  }
 
   Xvfb bare({"-extension", "GLX"});
   ASSERT_EQ(bare.error, "");
@@ -416,9 +246,9 @@ TEST_F(Dbplot, NoDisplayOrNoVisualIsAMessageNotACrash) {
   EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(DbplotWindow, WindowSizeAndGrid) {
-  // With every point on the bottom line (an all-zero frame in absolute
-  // mode) the picture is the grid alone.
+TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
+  // An all-zero frame in absolute mode: the data line lies on the bottom
+  // grid line, black over grey.
   struct {
     std::size_t length;
     std::vector<int> x;  // the vertical grid lines
@@ -427,28 +257,29 @@ TEST_F(DbplotWindow, WindowSizeAndGrid) {
       {200, {10, 22, 35, 47, 60, 72, 85, 97, 110}},
       {17, {10, 11, 12, 13, 14, 15, 16, 17, 18}},
       {2, {10, 10, 10, 10, 10, 10, 10, 10, 11}},
-      {1, {}},  // nothing is drawn: no colour is set, the grid is white
+      {1, {}},  // no point, no picture
       {0, {}},
   };
   for (auto& c : cases) {
     int n = int(c.length / 2);
     SCOPED_TRACE("n = " + std::to_string(n));
     write_file(p("f.fft"), be(std::vector<float>(c.length, 0)));
-    Shot s = plot({"-a", p("f.fft")});
-    ASSERT_EQ(s.pic.w, n + 20);
-    ASSERT_EQ(s.pic.h, height);
-    EXPECT_EQ(s.name, p("f.fft"));
-    // A line two pixels wide covers the pixels whose centres lie within
-    // one unit of it, up to its end points: x - 1 and x across a vertical
-    // line, from row 10 up to row 265, and likewise for horizontal ones.
-    std::set<int> columns, rows = grid_rows(n);
-    for (int x : c.x) columns.insert({x - 1, x});
+    auto s = open({"-a", p("f.fft")});
+    Picture pic = take(*s);
+    ASSERT_EQ(pic.w, n + 20);
+    ASSERT_EQ(pic.h, height);
+    EXPECT_EQ(s->name(), p("f.fft"));
+    if (n == 0) {
+      EXPECT_EQ(pic.count(white, 0, 0, pic.w, pic.h), pic.w * pic.h);
+      continue;
+    }
+    expect_grid(pic, n);
+    for (int x : c.x) EXPECT_EQ(pic.at(x, 100), grey) << x;
+    // The data line from vertex 10 to vertex n + 9.
     for (int y = 0; y < height; y++) {
-      std::set<int> want = columns;
-      if (y < 10 || y > 265) want.clear();
-      if (rows.count(y))
-        for (int x = 10; x < n + 10; x++) want.insert(x);
-      EXPECT_EQ(s.pic.black_columns(y), want) << "row " << y;
+      std::set<int> want;
+      if ((y == 9 || y == 10) && n > 1) want = span(10, n + 8);
+      EXPECT_EQ(pic.columns(y, 0), want) << "row " << y;
     }
   }
 }
@@ -463,21 +294,33 @@ TEST_F(DbplotWindow, DataLineSitsAtItsScreenValue) {
       // The maximum on the top line, half power at 253, zero power and a
       // NaN (the maximum takes no notice of it) on the bottom line.
       {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, 2e6}, {10, 266, 253, 240, 223, 10, 10, 266}},
-      // 1e6 is 0 dB at this length (n = 1024), 2e6 lies above the plot,
-      // an infinite power far past the int range.
-      {"-a", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 278, 266, 253, 236, 10, 10, 1 << 30}},
+      // An infinite power on the top line; the others against the
+      // strongest finite one, as if it were not there.
+      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 266, 253, 240, 223, 10, 10, 266}},
+      // 1e6 is 0 dB at this length (n = 1024), 2e6 lies above the plot;
+      // an infinite power on the top line.
+      {"-a", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 278, 266, 253, 236, 10, 10, 266}},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.powers[7]));
     write_file(p("f.fft"), runs(c.powers));
-    Shot s = plot({c.mode, p("f.fft")});
-    ASSERT_EQ(s.pic.w, 1044);
-    for (int j = 0; j < 8; j++) {
-      std::set<int> want = grid_rows(1024);
-      for (int y : {c.y[j] - 1, c.y[j]})
-        if (y < height) want.insert(y);
-      EXPECT_EQ(s.pic.black_rows(run_column(j)), want) << "run " << j;
-    }
+    auto s = open({c.mode, p("f.fft")});
+    Picture pic = take(*s);
+    ASSERT_EQ(pic.w, 1044);
+    for (int j = 0; j < 8; j++) EXPECT_EQ(pic.rows(run_column(j)), at_row(c.y[j])) << "run " << j;
+    s->pointer(run_column(7), 100);
+    std::string want = p("f.fft") + (c.powers[7] == inf ? "  bin 960  inf dB" : "  bin 960  0.0 dB");
+    EXPECT_EQ(s->name_once(want), want);
+  }
+}
+
+TEST_F(DbplotWindow, AToneOnAGridLineIsDrawnBlackOverIt) {
+  // Bin 128 of 1024 points stands on vertical grid line 1, at x = 138.
+  write_file(p("f.fft"), peaks(1024, {{128, 1}}));
+  Picture pic = shot({p("f.fft")});
+  for (int y = 20; y < 250; y++) {
+    EXPECT_TRUE(pic.black(137, y) && pic.black(138, y)) << y;
+    EXPECT_EQ(pic.at(265, y), grey) << y;  // line 2, untouched
   }
 }
 
@@ -487,36 +330,42 @@ TEST_F(DbplotWindow, FlagWordIsJudgedByItsSecondCharacter) {
     std::vector<std::string> args;
     int y;  // of the run at power 5e5: -3 dB absolutely, -6 dB of the maximum
   } cases[] = {
-      {{"-a"}, 253}, {{"xa"}, 253}, {{"-b"}, 240}, {{"a"}, 240}, {{""}, 240}, {{}, 240},
+      {{"-a"}, 253}, {{"xa"}, 253}, {{"-b"}, 240}, {{"a"}, 240}, {{""}, 240}, {{}, 240}, {{"-a", "-r", "8000"}, 253},
   };
   for (auto& c : cases) {
     auto args = c.args;
     args.push_back(p("f.fft"));
-    Shot s = plot(args);
-    ASSERT_EQ(s.pic.w, 1044);
-    std::set<int> want = grid_rows(1024);
-    want.insert({c.y - 1, c.y});
-    EXPECT_EQ(s.pic.black_rows(run_column(3)), want) << "flag word '" << (args.size() > 1 ? args[0] : "") << "'";
+    Picture pic = shot(args);
+    ASSERT_EQ(pic.w, 1044);
+    EXPECT_EQ(pic.rows(run_column(3)), at_row(c.y)) << "flag word '" << (args.size() > 1 ? args[0] : "") << "'";
   }
 }
 
 TEST_F(DbplotWindow, NyquistAndALoneLastValueChangeNothing) {
-  std::vector<float> powers{4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2};
-  write_file(p("f.fft"), runs(powers));
-  Picture want = plot({p("f.fft")}).pic;
+  write_file(p("f.fft"), runs(levels8));
+  Picture want = shot({p("f.fft")});
   ASSERT_EQ(want.w, 1044);
-  for (std::string variant : {runs(powers, 1e30f), runs(powers, inf), runs(powers, NAN), runs(powers) + be({1e30f}),
-                              runs(powers) + "\x7f\x7f\x7f"}) {
+  for (std::string variant : {runs(levels8, 1e30f), runs(levels8, inf), runs(levels8, NAN),
+                              runs(levels8) + be({1e30f}), runs(levels8) + "\x7f\x7f\x7f"}) {
     write_file(p("f.fft"), variant);
-    EXPECT_TRUE(plot({p("f.fft")}).pic == want) << variant.size();
+    EXPECT_TRUE(shot({p("f.fft")}) == want) << variant.size();
   }
 }
 
-TEST_F(DbplotWindow, AllZeroFrameLiesOnTheBottomLineInBothModes) {
+TEST_F(DbplotWindow, AllZeroAndAllNanFrames) {
   write_file(p("f.fft"), be(std::vector<float>(200, 0)));
-  Picture normalised = plot({p("f.fft")}).pic, absolute = plot({"-a", p("f.fft")}).pic;
+  Picture normalised = shot({p("f.fft")}), absolute = shot({"-a", p("f.fft")});
   EXPECT_TRUE(normalised == absolute);
-  EXPECT_EQ(normalised.black_rows(16), grid_rows(100));
+  EXPECT_EQ(normalised.rows(16), (std::set<int>{9, 10}));
+  // Nothing finite to level by: the title says so.
+  write_file(p("f.fft"), be(std::vector<float>(200, NAN)));
+  auto s = open({p("f.fft")});
+  EXPECT_TRUE(take(*s) == normalised);
+  std::string want = p("f.fft") + "  (no finite value)";
+  EXPECT_EQ(s->name_once(want), want);
+  s->pointer(50, 100);
+  want += "  bin 40  NaN";
+  EXPECT_EQ(s->name_once(want), want);
 }
 
 TEST_F(DbplotWindow, ALongPathIsCutInTheTitleOnly) {
@@ -524,174 +373,397 @@ TEST_F(DbplotWindow, ALongPathIsCutInTheTitleOnly) {
   ASSERT_GT(path.size(), 511u);
   mkdir(dir.c_str(), 0777);
   write_file(path, be({1, 2, 3, 4}));
-  Shot s = plot({path});
-  EXPECT_EQ(s.name, path.substr(0, 511));
-  EXPECT_EQ(s.pic.w, 22);
-}
-
-// Pixels a line two pixels wide covers across, centred at x in window
-// pixels: the two whose centres lie within one pixel of it, in a window
-// `size` pixels across.
-std::set<int> line_pixels(double x, int size) {
-  std::set<int> s;
-  for (int c = int(std::ceil(x - 1.5)); c < x + 0.5; c++)
-    if (c >= 0 && c < size) s.insert(c);
-  return s;
-}
-
-// Where the grid of a plot of n points falls in a window w by h: the
-// columns of its vertical lines and the rows of its horizontal ones, the
-// projection of n + 20 by 276 units stretched to the window.
-std::set<int> stretched_columns(int n, int w) {
-  std::set<int> s;
-  for (int i = 0; i <= 8; i++) s.merge(line_pixels((10 + std::int64_t(n) * i / 8) * double(w) / (n + 20), w));
-  return s;
-}
-std::set<int> stretched_rows(int h) {
-  std::set<int> s;
-  for (int y : {10, 74, 138, 202, 266}) s.merge(line_pixels(y * double(h) / height, h));
-  return s;
-}
-
-// A frame of n points, all zero but the given powers.
-std::string peaks(int n, const std::vector<std::pair<int, float>>& at) {
-  std::vector<float> v(std::size_t(2 * n), 0);
-  for (auto [k, power] : at) v[std::size_t(k ? 2 * k : 0)] = std::sqrt(power);
-  return be(v);
-}
-
-// Rows from `from` to `to`.
-std::set<int> span(int from, int to) {
-  std::set<int> s;
-  for (int y = from; y <= to; y++) s.insert(y);
-  return s;
+  auto s = open({path});
+  EXPECT_EQ(take(*s).w, 22);
+  EXPECT_EQ(s->name(), path.substr(0, 511));
 }
 
 TEST_F(DbplotWindow, ResizeStretchesThePlot) {
-  write_file(p("f.fft"), be(std::vector<float>(2000, 0)));  // the grid alone
-  Session s(x_->display, {"-a", p("f.fft")});
-  ASSERT_EQ(s.error, "");
-  auto first = s.picture(1020, height);
-  ASSERT_TRUE(first) << s.error;
+  write_file(p("f.fft"), be(std::vector<float>(2000, 0)));  // the grid alone, data on the bottom line
+  auto s = open({"-a", p("f.fft")});
+  Picture first = take(*s, 1020, height);
   for (auto [w, h] : {std::pair{700, 552}, {1200, 200}, {1020, height}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    s.resize(w, h);
-    auto pic = s.picture(w, h);
-    ASSERT_TRUE(pic) << s.error;
-    // A row and a column inside the first cell of the grid.
-    EXPECT_EQ(pic->black_columns(int(106.0 * h / height)), stretched_columns(1000, w));
-    EXPECT_EQ(pic->black_rows(int(72.0 * w / 1020)), stretched_rows(h));
+    s->resize(w, h);
+    Picture pic = take(*s, w, h);
+    expect_grid(pic, 1000);
     if (w == 1020 && h == height) {
-      EXPECT_TRUE(*pic == *first);
+      EXPECT_TRUE(pic == first);
     }
   }
 }
 
+TEST_F(DbplotWindow, WindowManagersAndSessionsKnowTheWindow) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  take(*s);
+  EXPECT_EQ(s->text("WM_CLASS"), std::string("dbplot\0Dbplot\0", 14));
+  EXPECT_EQ(s->cardinals("_NET_WM_PID"), std::vector<long>{s->proc.pid});
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  EXPECT_EQ(s->text("WM_CLIENT_MACHINE"), host);
+  XSizeHints hints{};
+  long supplied;
+  ASSERT_TRUE(XGetWMNormalHints(s->d, s->window(), &hints, &supplied));
+  EXPECT_EQ(hints.flags, PMinSize);  // no position: the window manager places it
+  EXPECT_EQ(hints.min_width, 100);
+  EXPECT_EQ(hints.min_height, 100);
+}
+
 TEST_F(DbplotWindow, TitleReadsOutThePointUnderThePointer) {
-  // Run j holds points 128j to 128j + 127, from column 10 + 128j on.
-  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
+  // Run j holds points 128j to 128j + 127, from column 10 + 128j on; column
+  // x shows the vertices at x and x + 1, points x - 10 and x - 9.
+  write_file(p("f.fft"), runs(levels8));
   std::string path = p("f.fft");
   struct {
-    std::string mode;
+    std::vector<std::string> args;
     std::vector<std::pair<int, std::string>> at;  // column, title after the path
   } cases[] = {
-      {"",
+      {{path},
        {{10, "  DC  -57.0 dB"},
+        {137, "  bin 128  0.0 dB"},  // points 127 and 128: the stronger
         {202, "  bin 192  0.0 dB"},
         {458, "  bin 448  -6.0 dB"},
         {842, "  bin 832  -63.0 dB"},  // under the floor of the picture
         {9, ""},                       // the margins
         {1034, ""}}},
-      {"-a", {{458, "  bin 448  -3.0 dB"}, {202, "  bin 192  3.0 dB"}, {1033, "  bin 1023  -57.0 dB"}}},
+      {{"-a", path}, {{458, "  bin 448  -3.0 dB"}, {202, "  bin 192  3.0 dB"}, {1033, "  bin 1023  -57.0 dB"}}},
+      // 8 kHz over 2048 values: 3.90625 Hz a bin.
+      {{"-r", "8000", path}, {{202, "  bin 192  750.0 Hz  0.0 dB"}, {10, "  DC  -57.0 dB"}}},
   };
   for (auto& c : cases) {
-    SCOPED_TRACE(c.mode);
-    Session s(x_->display, {c.mode, path});
-    auto before = s.picture();
-    ASSERT_TRUE(before) << s.error;
+    SCOPED_TRACE(c.args[0]);
+    auto s = open(c.args);
+    Picture before = take(*s);
     for (auto& [x, want] : c.at) {
-      s.pointer(x, 100);
-      EXPECT_EQ(s.name_once(path + want), path + want) << "x = " << x;
+      s->pointer(x, 100);
+      EXPECT_EQ(s->name_once(path + want), path + want) << "x = " << x;
     }
-    s.pointer(640, 900);  // off the window
-    EXPECT_EQ(s.name_once(path), path);
-    EXPECT_TRUE(s.picture() == before);
+    s->pointer(640, 900);  // off the window
+    EXPECT_EQ(s->name_once(path), path);
+    EXPECT_TRUE(s->picture() == before);
   }
+}
+
+TEST_F(DbplotWindow, AFittedPeakReadsAtItsBinAndZeroDb) {
+  // 1,048,576 values on a screen 1,280 wide: some 410 points a column, the
+  // rest at -80 dB, one at 0 dB and one at -20 dB a few points before it.
+  int n = 524288;
+  write_file(p("f.fft"), peaks(n, {{16385, 1}, {16300, 0.01f}}, 1e-8f));
+  auto s = open({p("f.fft")});
+  Picture pic = take(*s);
+  ASSERT_EQ(pic.w, 1280);
+  // The column whose run holds the peak, and the one left of it, show it.
+  int c = int(std::ceil((16385 + 10) * 1280.0 / (n + 20) - 0.5));
+  for (int x : {c - 1, c}) {
+    EXPECT_TRUE(pic.black(x, 265)) << x;
+    s->pointer(x, 100);
+    std::string want = p("f.fft") + "  bin 16385  0.0 dB";
+    EXPECT_EQ(s->name_once(want), want) << x;
+  }
+  EXPECT_FALSE(pic.black(c + 2, 265));
 }
 
 TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
-  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
-  Session s(x_->display, {p("f.fft")});
-  auto whole = s.picture();
-  ASSERT_TRUE(whole) << s.error;
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  Picture whole = take(*s);
   std::string name = p("f.fft");
-  // Column 458 begins at point 448; zoomed in twice as far around it, the
-  // plot shows points 224 to 736, two columns a point.
-  s.button(ButtonPress, Button4, 458);
-  s.pointer(458, 100);
-  EXPECT_EQ(s.name_once(name + "  bin 448  -6.0 dB"), name + "  bin 448  -6.0 dB");
-  s.pointer(558, 100);
-  EXPECT_EQ(s.name_once(name + "  bin 498  -6.0 dB"), name + "  bin 498  -6.0 dB");
-  auto zoomed = s.picture();
-  ASSERT_TRUE(zoomed) << s.error;
+  // Column 458 shows point 448; zoomed in twice as far around it, the plot
+  // shows points 224 to 736, two columns a point.
+  s->button(ButtonPress, Button4, 458);
+  s->pointer(458, 100);
+  EXPECT_EQ(s->name_once(name + "  bin 448  -6.0 dB"), name + "  bin 448  -6.0 dB");
+  s->pointer(558, 100);
+  EXPECT_EQ(s->name_once(name + "  bin 498  -6.0 dB"), name + "  bin 498  -6.0 dB");
+  Picture zoomed = take_after(*s, whole);
   // Run 3 (-6 dB, row 240) now ends at point 512, column 10 + 2 * 288.
-  EXPECT_TRUE(zoomed->black(583, 240));
-  EXPECT_FALSE(zoomed->black(588, 240));
-  for (int x : stretched_columns(1024, 1044)) EXPECT_TRUE(zoomed->black(x, 100)) << "grid at " << x;
+  EXPECT_TRUE(zoomed.black(583, 240));
+  EXPECT_FALSE(zoomed.black(588, 240));
 
   // Dragged 200 pixels left: points 324 on.
-  s.drag(600, 400);
-  s.pointer(458, 100);
-  EXPECT_EQ(s.name_once(name + "  bin 548  -10.0 dB"), name + "  bin 548  -10.0 dB");
+  s->drag(600, 400);
+  s->pointer(458, 100);
+  EXPECT_EQ(s->name_once(name + "  bin 548  -10.0 dB"), name + "  bin 548  -10.0 dB");
   int i = 0;
   for (KeySym home : {XK_Home, XK_0}) {
     SCOPED_TRACE(i);
-    s.key(home);
+    s->key(home);
     std::string want = name + "  bin " + std::to_string(548 + i) + "  -10.0 dB";
-    s.pointer(558 + i++, 100);
-    EXPECT_EQ(s.name_once(want), want);
-    EXPECT_TRUE(s.picture() == whole);
-    s.button(ButtonPress, Button4, 300);
-    s.button(ButtonPress, Button4, 300);
+    s->pointer(558 + i++, 100);
+    EXPECT_EQ(s->name_once(want), want);
+    EXPECT_TRUE(s->picture() == whole);
+    s->button(ButtonPress, Button4, 300);
+    s->button(ButtonPress, Button4, 300);
   }
   // Out as far as it goes is the whole frame again: column 300, point 290.
-  for (int out = 0; out < 3; out++) s.button(ButtonPress, Button5, 300);
-  EXPECT_EQ(s.name_once(name + "  bin 290  -3.0 dB"), name + "  bin 290  -3.0 dB");
-  EXPECT_TRUE(s.picture() == whole);
+  for (int out = 0; out < 3; out++) s->button(ButtonPress, Button5, 300);
+  EXPECT_EQ(s->name_once(name + "  bin 290  -3.0 dB"), name + "  bin 290  -3.0 dB");
+  EXPECT_TRUE(s->picture() == whole);
 }
 
-TEST_F(DbplotWindow, AnUnmappedWindowIsMappedAndDrawnAgain) {
-  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
-  Session s(x_->display, {p("f.fft")});
-  auto first = s.picture();
-  ASSERT_TRUE(first) << s.error;
-  XUnmapWindow(s.d, s.window());
-  XFlush(s.d);
-  EXPECT_TRUE(s.picture() == first) << s.error;
+TEST_F(DbplotWindow, AWheelTurnDuringADragCarriesOn) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  take(*s);
+  s->key(XK_equal);  // points 256 to 768, two columns a point
+  s->button(ButtonPress, Button1, 600);
+  s->motion(500, 100, Button1Mask);  // points 306 on
+  s->button(ButtonPress, Button4, 500);  // point 551 stays at column 500: 428.5 on, four columns a point
+  s->motion(400, 100, Button1Mask);  // 453.5 on
+  s->button(ButtonRelease, Button1, 400);
+  // Column 458 lies between points 565 (456) and 566 (460).
+  s->pointer(458, 100);
+  std::string want = p("f.fft") + "  bin 566  -10.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+}
+
+TEST_F(DbplotWindow, AZoomedVertexReadsOnBothSides) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  take(*s);
+  // Four times in around column 522: points 480 to 544, 16 columns a point;
+  // point 500's vertex at column 330.
+  for (int i = 0; i < 4; i++) s->button(ButtonPress, Button4, 522);
+  for (auto [x, k] : {std::pair{321, 499}, {322, 500}, {330, 500}, {337, 500}, {338, 501}}) {
+    s->pointer(x, 100);
+    std::string want = p("f.fft") + "  bin " + std::to_string(k) + "  -6.0 dB";
+    EXPECT_EQ(s->name_once(want), want) << x;
+  }
+}
+
+TEST_F(DbplotWindow, AnUnmappedWindowStaysSoUntilMappedThenDraws) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  Picture first = take(*s);
+  XUnmapWindow(s->d, s->window());
+  XFlush(s->d);
+  // A key after it: once its answer shows, the unmapping has been seen.
+  s->key(XK_p);
+  std::string marked = p("f.fft") + "  peak  bin 128  0.0 dB";
+  EXPECT_EQ(s->name_once(marked), marked);
+  EXPECT_FALSE(s->mapped());
+  XMapWindow(s->d, s->window());
+  XFlush(s->d);
+  Picture again = take_after(*s, first);
+  EXPECT_GT(again.count(red, 128, 255, 150, 276), 0);
 }
 
 TEST_F(DbplotWindow, KeysAndTheWindowManagersCloseEndIt) {
   write_file(p("f.fft"), be({1, 2, 3, 4}));
   for (int how : {0, 1, 2}) {
     SCOPED_TRACE(how);
-    Session s(x_->display, {p("f.fft")});
-    ASSERT_TRUE(s.picture()) << s.error;
-    if (how == 0) s.key(XK_q);
-    if (how == 1) s.key(XK_Escape);
-    if (how == 2) s.close();
-    EXPECT_EQ(s.plot.status(10), 0);
+    auto s = open({p("f.fft")});
+    take(*s);
+    if (how == 0) s->key(XK_q);
+    if (how == 1) s->key(XK_Escape);
+    if (how == 2) s->close();
+    EXPECT_EQ(s->proc.status(10), 0);
   }
 }
 
+TEST_F(DbplotWindow, KeysPanAndZoom) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  Picture whole = take(*s);
+  std::string name = p("f.fft");
+  s->pointer(458, 100);
+  // Each key, then the point column 458 reads: + and = zoom in around the
+  // middle (points 256 to 768, then 384 to 640), Right and Left pan by an
+  // eighth of that, - zooms out.
+  struct {
+    KeySym key;
+    unsigned state;
+    int k;
+  } steps[] = {{XK_plus, ShiftMask, 480}, {XK_Right, 0, 544}, {XK_Left, 0, 480}, {XK_Left, 0, 416},
+               {XK_minus, 0, 448},        {XK_equal, 0, 480}, {XK_equal, 0, 496}, {XK_minus, 0, 480}};
+  for (auto& st : steps) {
+    s->key(st.key, st.state);
+    EXPECT_EQ(s->name_once(name + readout8(st.k)), name + readout8(st.k)) << XKeysymToString(st.key);
+  }
+  s->key(XK_Home);
+  s->pointer(640, 900);
+  EXPECT_EQ(s->name_once(name), name);
+  EXPECT_TRUE(take(*s) == whole);
+}
+
+TEST_F(DbplotWindow, KeysMoveTheLevelsShown) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  Picture pic = take(*s);
+  // Run 3 at -6 dB, run 5 at -58.2 dB, in each range of levels.
+  struct {
+    KeySym key;
+    int y3, y5;
+    bool changes;
+  } steps[] = {
+      {0, 240, 17, false},
+      {XK_bracketright, 246, 79, true},  // 80 dB shown
+      {XK_bracketleft, 240, 17, true},   // 60
+      {XK_bracketleft, 227, 10, true},   // 40
+      {XK_bracketright, 240, 17, true},  // 60
+      {XK_Down, 294, 81, true},          // -15 dB at the top: run 3 above it
+      {XK_Up, 240, 17, true},
+      {XK_Up, 240, 17, false},  // nothing lies above 0 dB
+  };
+  for (auto& st : steps) {
+    SCOPED_TRACE(st.key ? XKeysymToString(st.key) : "first");
+    if (st.key) s->key(st.key);
+    if (st.changes) pic = take_after(*s, pic);
+    EXPECT_EQ(pic.rows(run_column(3)), at_row(st.y3));
+    EXPECT_EQ(pic.rows(run_column(5)), at_row(st.y5));
+  }
+}
+
+TEST_F(DbplotWindow, AbsoluteLevelsAboveZeroComeIntoView) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({"-a", p("f.fft")});
+  Picture pic = take(*s);
+  EXPECT_EQ(pic.rows(run_column(1)), std::set<int>{});  // +3 dB, above the plot
+  s->key(XK_Up);  // 15 dB at the top
+  pic = take_after(*s, pic);
+  EXPECT_EQ(pic.rows(run_column(1)), at_row(214));
+  // Relative levels: 0 dB at the top again.
+  s->key(XK_a);
+  pic = take_after(*s, pic);
+  EXPECT_EQ(pic.rows(run_column(1)), at_row(266));
+  s->pointer(458, 100);
+  std::string want = p("f.fft") + "  bin 448  -6.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+  s->key(XK_a);
+  want = p("f.fft") + "  bin 448  -3.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+}
+
+TEST_F(DbplotWindow, PeakMarkLogarithmicAxisAndHelp) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  Picture whole = take(*s);
+  std::string name = p("f.fft");
+  // The strongest point shown, the first of run 1, marked in red.
+  s->key(XK_p);
+  EXPECT_EQ(s->name_once(name + "  peak  bin 128  0.0 dB"), name + "  peak  bin 128  0.0 dB");
+  Picture marked = take_after(*s, whole);
+  EXPECT_EQ(marked.count(red, 0, 0, 1044, height), marked.count(red, 130, 258, 147, 276));
+  EXPECT_GT(marked.count(red, 130, 258, 147, 276), 20);
+  // Zoomed and panned past runs 1 and 2, the mark follows the shown range:
+  // points 384 to 896, the first of run 3 the strongest.
+  s->key(XK_equal);
+  s->key(XK_Right);
+  s->key(XK_Right);
+  EXPECT_EQ(s->name_once(name + "  peak  bin 384  -6.0 dB"), name + "  peak  bin 384  -6.0 dB");
+  s->key(XK_Home);
+  s->key(XK_p);
+  EXPECT_EQ(s->name_once(name), name);
+  EXPECT_TRUE(take(*s) == whole);
+
+  // Logarithmic: bin 32 in the middle; column 400 shows bin 14 of run 0.
+  EXPECT_EQ(whole.rows(400), at_row(240));
+  s->key(XK_l);
+  Picture log = take_after(*s, whole);
+  EXPECT_EQ(log.rows(400), at_row(22));
+  s->pointer(521, 100);
+  EXPECT_EQ(s->name_once(name + "  bin 32  -57.0 dB"), name + "  bin 32  -57.0 dB");
+  s->pointer(640, 900);
+  s->key(XK_l);
+  EXPECT_TRUE(take_after(*s, log) == whole);
+
+  // The key table over the plot until the next key.
+  for (auto [key, state] : {std::pair{XK_h, 0u}, {XK_question, unsigned(ShiftMask)}}) {
+    s->key(key, state);
+    Picture help = take_after(*s, whole);
+    EXPECT_GT(help.count(0, 350, 60, 700, 220), 1000);
+    EXPECT_EQ(help.at(522, 139), white);
+    s->key(XK_Right);  // pans nothing in the whole view
+    EXPECT_TRUE(take_after(*s, help) == whole);
+  }
+}
+
+TEST_F(DbplotWindow, LabelsNameTheGridLines) {
+  // Every point at 0 dB: the data on the top line, clear of the labels.
+  write_file(p("f.fft"), be(std::vector<float>(2048, 1)));
+  for (bool hz : {false, true}) {
+    SCOPED_TRACE(hz);
+    auto s = open(hz ? std::vector<std::string>{"-r", "8000", p("f.fft")} : std::vector<std::string>{p("f.fft")});
+    Picture pic = take(*s);
+    expect_label(pic, s->d, "0 dB", 13, 252);
+    expect_label(pic, s->d, "-15", 13, 207);
+    expect_label(pic, s->d, "-60", 13, 15);
+    expect_label(pic, s->d, "0", 13, 238);  // a row down, clear of 0 dB
+    expect_label(pic, s->d, hz ? "500" : "128", 141, 252);
+    expect_label(pic, s->d, hz ? "4000" : "1024", 1034 - 3 - 24, 252);
+    if (hz) continue;
+    // Zoomed in: other points at the same lines; 20 dB more: other levels.
+    s->key(XK_equal);
+    pic = take_after(*s, pic);
+    expect_label(pic, s->d, "320", 141, 252);
+    expect_label(pic, s->d, "256", 13, 238);
+    s->key(XK_bracketright);
+    pic = take_after(*s, pic);
+    expect_label(pic, s->d, "-80", 13, 15);
+    expect_label(pic, s->d, "-20", 13, 207);
+  }
+  // The data line over a label: at -12 dB, row 214, through "-15".
+  auto v = peaks(1024, {{0, 1}}, 0.0630957f);
+  write_file(p("f.fft"), v);
+  Picture pic = shot({p("f.fft")});
+  EXPECT_GT(pic.count(label, 13, 205, 31, 219), 10);
+  for (int x = 13; x < 31; x++) EXPECT_EQ(pic.rows(x), (std::set<int>{213, 214})) << x;
+}
+
+TEST_F(DbplotWindow, AFileRewrittenOrReplacedIsReadAgain) {
+  std::string path = p("f.fft");
+  write_file(path, runs(levels8));
+  auto s = open({path});
+  Picture first = take(*s);
+  s->key(XK_equal);  // points 256 to 768
+  Picture zoomed = take_after(*s, first);
+  // Renamed over it, as the tools write: run 3 at -3 dB now, the view kept.
+  auto louder = levels8;
+  louder[3] = 1e6;
+  write_file(p("new"), runs(louder));
+  ASSERT_EQ(rename(p("new").c_str(), path.c_str()), 0);
+  Picture replaced = take_after(*s, zoomed);
+  s->pointer(458, 100);  // point 480 of run 3
+  EXPECT_EQ(s->name_once(path + "  bin 480  -3.0 dB"), path + "  bin 480  -3.0 dB");
+  // Gone: the picture stays, the title says so.
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  EXPECT_EQ(s->name_once(path + "  (file gone)  bin 480  -3.0 dB"), path + "  (file gone)  bin 480  -3.0 dB");
+  EXPECT_TRUE(take(*s) == replaced);
+  // Not a file: unreadable.
+  ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+  EXPECT_EQ(s->name_once(path + "  (file unreadable)  bin 480  -3.0 dB"),
+            path + "  (file unreadable)  bin 480  -3.0 dB");
+  ASSERT_EQ(rmdir(path.c_str()), 0);
+  // Written in place at another length, half: the whole of it, stretched
+  // to the window, two columns a point.
+  write_file(path, runs(levels8).substr(0, 4096));
+  EXPECT_EQ(s->name_once(path + "  bin 224  0.0 dB"), path + "  bin 224  0.0 dB");
+  EXPECT_EQ(take(*s).w, 1044);
+}
+
+TEST_F(DbplotWindow, RReadsTheFileAgain) {
+  // The plot follows the link's directory, not the file's: what changes
+  // there it sees only when asked.
+  mkdir(p("other").c_str(), 0777);
+  write_file(p("other/f.fft"), runs(levels8));
+  ASSERT_EQ(symlink(p("other/f.fft").c_str(), p("link.fft").c_str()), 0);
+  auto s = open({p("link.fft")});
+  Picture first = take(*s);
+  write_file(p("other/f.fft"), runs({4, 2e6, 1e6, 2e6, 2e5, 3, 1, 2}));
+  s->key(XK_r);
+  Picture again = take_after(*s, first);
+  EXPECT_EQ(again.rows(run_column(3)), at_row(266));
+}
+
 TEST_F(DbplotWindow, SavesTheWindowsPictureAsPng) {
-  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
-  Session s(x_->display, {p("f.fft")});
-  ASSERT_TRUE(s.picture()) << s.error;
-  s.resize(700, 400);  // a picture of its own, the points denser than pixels
-  auto pic = s.picture(700, 400);
-  ASSERT_TRUE(pic) << s.error;
-  s.key(XK_s);
-  EXPECT_EQ(read_line(s.plot.out, 30), "Saved " + p("f.fft.png") + "\n");
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  take(*s);
+  s->resize(700, 400);  // a picture of its own, the points denser than pixels
+  Picture pic = take(*s, 700, 400);
+  s->key(XK_s);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.png") + "\n");
   // 700 by 400, 8-bit RGB, as its header says.
   EXPECT_EQ(bits_of(read_file(p("f.fft.png")).substr(0, 28)),
             (std::vector<std::uint32_t>{0x89504e47, 0x0d0a1a0a, 13, 0x49484452, 700, 400, 0x08020000}));
@@ -701,64 +773,92 @@ TEST_F(DbplotWindow, SavesTheWindowsPictureAsPng) {
   for (std::size_t i = 0; i < rgb.size(); i += 3)
     png.px.push_back(std::uint32_t(std::uint8_t(rgb[i])) << 16 | std::uint32_t(std::uint8_t(rgb[i + 1])) << 8 |
                      std::uint8_t(rgb[i + 2]));
-  EXPECT_TRUE(png == *pic);
+  EXPECT_TRUE(png == pic);
   EXPECT_EQ(files(), (std::set<std::string>{"f.fft", "f.fft.png"}));
 
   // Where the file cannot be put (a directory stands there) it says so and
   // the window stays.
   std::filesystem::remove(p("f.fft.png"));
   mkdir(p("f.fft.png").c_str(), 0777);
-  s.key(XK_s);
-  EXPECT_EQ(read_line(s.plot.out, 30), "Can't write " + p("f.fft.png") + "\n");
-  EXPECT_TRUE(s.picture() == pic);
+  s->key(XK_s);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Can't write " + p("f.fft.png") + "\n");
+  EXPECT_TRUE(s->picture() == pic);
   EXPECT_TRUE(std::filesystem::is_empty(p("f.fft.png")));
   EXPECT_EQ(files(), (std::set<std::string>{"f.fft", "f.fft.png"}));
 }
 
+TEST_F(DbplotWindow, AFrameFromAPipeIsSavedHereAndNotReadAgain) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);  // the plot must hold no writing end
+  std::string frame = runs(levels8);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < frame.size();) {
+      ssize_t w = write(fds[1], frame.data() + at, frame.size() - at);
+      if (w <= 0) break;
+      at += std::size_t(w);
+    }
+    close(fds[1]);
+  });
+  Start st;
+  st.in_fd = fds[0];
+  st.dir = dir_;
+  auto s = open({"/dev/stdin"}, st);
+  close(fds[0]);
+  writer.join();
+  Picture pic = take(*s);
+  EXPECT_EQ(pic.rows(run_column(3)), at_row(240));
+  s->key(XK_r);  // nothing to read again: nothing changes
+  s->key(XK_s);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Saved stdin.png\n");
+  EXPECT_EQ(files(), (std::set<std::string>{"stdin.png"}));
+  EXPECT_FALSE(exists("/dev/stdin.png"));
+  EXPECT_EQ(s->name(), "/dev/stdin");
+  EXPECT_TRUE(take(*s) == pic);
+}
+
 TEST_F(DbplotWindow, IdleCostsNoCpu) {
-  write_file(p("f.fft"), runs({4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2}));
-  Session s(x_->display, {p("f.fft")});
-  ASSERT_TRUE(s.picture()) << s.error;
-  double before = s.cpu_seconds();
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_LT(s.cpu_seconds() - before, 0.3);  // CPU time: the machine's load does not count
-  EXPECT_TRUE(s.plot.running());
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({p("f.fft")});
+  take(*s);
+  double before = s->cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // a span to measure, not a wait for anything
+  EXPECT_LT(s->cpu_seconds() - before, 0.3);  // CPU time: the machine's load does not count
+  EXPECT_TRUE(s->proc.running());
 }
 
 TEST_F(DbplotWindow, FramesAtTheEdgesOfSinglePrecision) {
   // Each shows the shape of the frame it stands for, strongest on top.
-  std::vector<float> powers{4, 2e6, 1e6, 5e5, 2e5, 3, 1, 2};
   auto scaled = [&](float f) {
     std::vector<float> v;
-    for (auto b : bits_of(runs(powers))) v.push_back(std::bit_cast<float>(b) * f);
+    for (auto b : bits_of(runs(levels8))) v.push_back(std::bit_cast<float>(b) * f);
     return be(v);
   };
-  auto nan_dc = runs(powers);
+  auto nan_dc = runs(levels8);
   nan_dc.replace(0, 4, be({NAN}));
-  auto dc0 = runs(powers);
+  auto dc0 = runs(levels8);
   dc0.replace(0, 4, be({0}));
-  auto huge = runs(powers);  // its other points at -320 dB and below
+  auto huge = runs(levels8);  // its other points at -320 dB and below
   huge.replace(8 * 300, 4, be({2e19f}));
   struct {
     const char* what;
     std::string frame, like;
   } cases[] = {
-      {"every value times 1e20", scaled(1e20f), runs(powers)},
-      {"every value times 1e-30", scaled(1e-30f), runs(powers)},
+      {"every value times 1e20", scaled(1e20f), runs(levels8)},
+      {"every value times 1e-30", scaled(1e-30f), runs(levels8)},
       {"a NaN DC value", nan_dc, dc0},
       {"a bin of 2e19", huge, peaks(1024, {{300, 1}})},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(p("f.fft"), c.frame);
-    Picture got = plot({p("f.fft")}).pic;
+    Picture got = shot({p("f.fft")});
     write_file(p("f.fft"), c.like);
-    EXPECT_TRUE(got == plot({p("f.fft")}).pic);
+    EXPECT_TRUE(got == shot({p("f.fft")}));
   }
 }
 
 // A smaller screen than the frame is wide: the window takes the screen's
-// width, and each column shows every point it covers.
+// width, and the columns around each point's show every point they cover.
 TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
   Xvfb narrow({}, "640x480x24");
   ASSERT_EQ(narrow.error, "");
@@ -766,30 +866,34 @@ TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
     int n;
     std::vector<std::pair<int, float>> peaks;  // a point of power 1 at 0 dB, 0.1 at -10 dB
   } cases[] = {
-      {4096, {{3003, 1}, {1000, 0.1f}}},  // 8,192 values: once 4,116 pixels wide
+      {4096, {{3003, 1}, {1000, 0.1f}}},     // 8,192 values: once 4,116 pixels wide
       {70000, {{69000, 1}, {40000, 0.1f}}},  // 140,000: once a picture of the first 4,464 points
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.n);
     write_file(p("f.fft"), peaks(c.n, c.peaks));
-    Session s(narrow.display, {p("f.fft")});
+    Session s(narrow.display, plot_of({p("f.fft")}));
     auto pic = s.picture();
     ASSERT_TRUE(pic) << s.error;
     EXPECT_EQ(pic->w, 640);
     EXPECT_EQ(pic->h, height);
-    // Down the middle of the third row of cells: the grid and the peaks.
-    std::set<int> middle = stretched_columns(c.n, 640);
+    std::set<int> middle;
     for (auto [k, power] : c.peaks) {
-      // The column of the point's own position holds every point it
-      // covers: a line from the bottom up to the peak, two pixels wide.
-      int x = int(std::floor((10 + k) * 640.0 / (c.n + 20)));
+      // A point's run stands at the column its vertex falls in, two pixels
+      // wide: a line from the bottom up to the peak.
+      int x = int(std::ceil((10 + k) * 640.0 / (c.n + 20) - 0.5));
       std::set<int> want = span(9, power == 1 ? 265 : 222);  // peaks at rows 266 and 223
-      want.merge(grid_rows(c.n));
-      EXPECT_EQ(pic->black_rows(x - 1), want) << "point " << k;
-      EXPECT_EQ(pic->black_rows(x), want) << "point " << k;
+      // (Where the peak is its column's last point, the line goes on from
+      // it to the next column's first, and row 9 is left out.)
+      for (int column : {x - 1, x}) {
+        auto rows = pic->rows(column);
+        rows.insert(9);
+        EXPECT_EQ(rows, want) << "point " << k << ", column " << column;
+      }
       middle.insert({x - 1, x});
     }
-    EXPECT_EQ(pic->black_columns(170), middle);
+    EXPECT_EQ(pic->columns(170), middle);
+    expect_grid(*pic, c.n);
   }
 }
 
@@ -797,12 +901,12 @@ TEST_F(Dbplot, ALostDisplayIsOneLine) {
   write_file(p("f.fft"), be({1, 2, 3, 4}));
   Xvfb own;
   ASSERT_EQ(own.error, "");
-  Session s(own.display, {p("f.fft")});
+  Session s(own.display, plot_of({p("f.fft")}));
   ASSERT_TRUE(s.picture()) << s.error;
   s.disconnect();
   own.proc.stop();
-  EXPECT_EQ(read_line(s.plot.out, 30), "Lost display " + own.display + "\n");
-  EXPECT_EQ(s.plot.status(10), 1);
+  EXPECT_EQ(read_line(s.proc.out, 30), "Lost display " + own.display + "\n");
+  EXPECT_EQ(s.proc.status(10), 1);
 }
 
 }  // namespace
