@@ -245,9 +245,10 @@ const std::string no_inodes =
     "cp big.fft m/out.fft; i=0; while touch m/f$i 2>/dev/null; do i=$((i+1)); done; "
     "\"$@\"; s=$?; cmp -s m/out.fft big.fft && echo kept; umount m; rm -r img m; return $s; }; ";
 // A file system without unnamed files (FUSE, as NFS or vfat), from src/ at
-// mnt/; gone after `$@`.
+// mnt/; gone after `$@`. A file removed while open is removed at once, not
+// hidden until a later close, which FUSE would see after the run has ended.
 const std::string fuse =
-    "fused() { mkdir src mnt && bindfs src mnt || return 9; \"$@\"; s=$?; "
+    "fused() { mkdir src mnt && bindfs -o hard_remove src mnt || return 9; \"$@\"; s=$?; "
     "fusermount -u mnt 2>/dev/null || umount mnt; rm -r src mnt; return $s; }; ";
 // Runs `$@` with links in sticky world-writable directories followed only
 // for their owners, as most systems are set.
