@@ -149,8 +149,8 @@ bool same_frame(const std::string& bytes, const std::vector<float>& want) {
   return bytes.size() == 4 * want.size() && std::equal(got.begin(), got.end(), want.begin(), same);
 }
 
-// A row: {name, cmd, out, status} alone, or with designated initialisers
-// (.written = ..., .needs = ...) for any field past them.
+// A row gives its fields in order as far as it needs them, or names them
+// (.name = ..., .needs = ...) where it would otherwise hold an empty one.
 struct Row {
   std::string name;  // also the test's name, its words joined by '_'
   std::string cmd;   // sh, in the fixtures' directory, programs on PATH
