@@ -638,8 +638,9 @@ class BadInput : public TempDir, public ::testing::WithParamInterface<Row> {};
 TEST_P(BadInput, Row) {
   const Row& row = GetParam();
   ASSERT_EQ((deep + "/in.fft").size(), 600u);
-  if (geteuid() == 0) {
-    chmod(dir_.c_str(), 0755);
+  // Another user reaches the row's directory, and a copy of the program.
+  if (geteuid() == 0) chmod(dir_.c_str(), 0755);
+  if (geteuid() == 0 && (row.cmd + row.needs).find(as_nobody) != std::string::npos) {
     fs::create_directory(p("bin"));
     fs::copy_file(std::string(BIN_DIR) + "/modulus", p("bin/modulus"));
   }
