@@ -148,7 +148,6 @@ TEST_F(Average, SamePathAsOutputIsReplaced) {
   EXPECT_EQ(read_file(p("a.fft")), be({2, 3, 2, 0}));
 }
 
-
 TEST_F(Average, AcceptsTrailingBytesAndReportsTheOutputAfterTheCount) {
   write_file(p("two.fft"), be({1, 2}));
   write_file(p("two+.fft"), be({3, 4}) + "\x01\x02");

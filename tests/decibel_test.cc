@@ -61,5 +61,4 @@ TEST_F(Decibel, SamePathInAndOutIsReplacedByItsLevels) {
   EXPECT_EQ(bits_of(read_file(p("f.fft"))), (std::vector<std::uint32_t>{bits(20), below_60, bits(13.97939968109130859375f), 0}));
 }
 
-
 }  // namespace

@@ -111,8 +111,6 @@ TEST_F(Listdump, ListNameIsThePathCutAtItsFirstDot) {
   }
 }
 
-
-
 TEST_F(Listdump, APipeListsAsTheSameBytesFromAFile) {
   // Over a megabyte of text, so it is written in more than one piece.
   std::vector<float> v;

@@ -119,8 +119,6 @@ TEST_F(Modulus, StreamedAndWholeFramesAgree) {
   EXPECT_EQ(out[524290], bits(std::fabs(v[524290])));  // the lone last value
 }
 
-
-
 TEST_F(Modulus, APipeReadsAsTheSameBytesFromAFile) {
   std::vector<float> v;
   for (int i = 0; i < 100001; i++) v.push_back(float(i % 97) - 40.5f);
@@ -131,7 +129,5 @@ TEST_F(Modulus, APipeReadsAsTheSameBytesFromAFile) {
   EXPECT_EQ(read_file(p("pipe.out")), read_file(p("file.out")));
   EXPECT_EQ(read_file(p("pipe.out")).size(), 400004u);
 }
-
-
 
 }  // namespace

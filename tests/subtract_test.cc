@@ -67,5 +67,4 @@ TEST_F(Subtract, SamePathAsOutputIsReplaced) {
   EXPECT_EQ(read_file(p("b.fft")), be({2, 0, 4, 0}));
 }
 
-
 }  // namespace
