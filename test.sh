@@ -1,16 +1,17 @@
 #!/bin/sh
-# Installs what is missing, builds the suite and runs every test: once on
-# the optimised build, once on a build with ASan and UBSan; then runs each
-# fuzz target for FUZZ_SECONDS (default 10; CI asks for 60).
+# Installs what is missing, builds the suite and runs every test, as many at
+# once as there are cores: once on the optimised build, once on a build with
+# ASan and UBSan; then runs each fuzz target for FUZZ_SECONDS (default 10; CI
+# asks for 60).
 set -eu
 cd "$(dirname "$0")"
 scripts/need
 scripts/build
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 cmake --build build-san -j"$(nproc)"
 ASAN_OPTIONS=exitcode=86 UBSAN_OPTIONS=print_stacktrace=1:exitcode=86 \
-  ctest --test-dir build-san --output-on-failure
+  ctest --test-dir build-san --output-on-failure -j"$(nproc)"
 
 scripts/fuzz "${FUZZ_SECONDS:-10}"

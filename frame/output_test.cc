@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -109,6 +110,26 @@ TEST_F(Outputs, AnUnfinishedOutputLeavesNothing) {
     out.write(big.data(), big.size());
   }
   EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Outputs, ASignalEmptiesAnOutputWrittenInPlaceAndKeepsItsNames) {
+  write_file(p("two"), "old");
+  ASSERT_EQ(link(p("two").c_str(), p("other").c_str()), 0);
+  // Writes in place, then takes the signal, which ends the process.
+  auto write_then = [&](int sig) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    Output out(p("two").c_str());
+    if (out.way() == Output::Way::in_place && out.open({}) && out.write(big.data(), big.size())) raise(sig);
+    std::exit(0);
+  };
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    EXPECT_EXIT(write_then(sig), ::testing::KilledBySignal(sig), "") << strsignal(sig);
+    EXPECT_EQ(read_file(p("two")), "") << strsignal(sig);
+    EXPECT_EQ(read_file(p("other")), "") << strsignal(sig);
+    EXPECT_EQ(listing().size(), 2u) << strsignal(sig);
+    write_file(p("two"), "old");
+  }
 }
 
 TEST_F(Outputs, AnInputThatCannotBeReplacedIsRefusedUntouched) {

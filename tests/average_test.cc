@@ -1,5 +1,6 @@
 // average end to end: sums in command-line order, angles stepped by PI, the
-// count it prints, and the inputs it refuses without leaving an output.
+// count it prints, and the memory it holds (the bad-input table has the
+// inputs it refuses).
 
 #include <cmath>
 #include <fstream>
@@ -11,7 +12,6 @@ using namespace testkit;
 
 namespace {
 
-const std::string usage = "useage: average infile.fft <infile2.fft ...> outfile.fft\n";
 const std::uint32_t sin_pi = 0xB3BBBD2E;  // sine of the float PI: -8.742278e-08
 const std::uint32_t cos_step = 0x33A22169;  // 7.54979e-08
 
@@ -87,12 +87,14 @@ TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "AddressSanitizer's allocator keeps memory of its own";
 #endif
+  // Bins (k, 0) for whole k: the average of copies of it is itself, to the
+  // bit, whether its inputs are read together (two) or one by one (twenty).
   const int values = 1 << 21, piece = 1 << 14;
   {
     std::ofstream f(p("in.fft"), std::ios::binary);
     for (int i = 0; i < values; i += piece) {
       std::vector<float> v;
-      for (int j = i; j < i + piece; j++) v.push_back(float(j % 251) - 125.5f);
+      for (int j = i; j < i + piece; j += 2) v.insert(v.end(), {float(j / 2 % 251), 0});
       f << be(v);
     }
   }
@@ -105,6 +107,7 @@ TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::to_string(inputs) + "\n");
     EXPECT_EQ(read_file(p("out.fft")).size(), std::size_t(values) * 4);
+    EXPECT_TRUE(read_file(p("out.fft")) == read_file(p("in.fft"))) << inputs << " inputs";
     return std::stol(read_file(p("peak")));
   };
   long two = peak(2), twenty = peak(20);
@@ -115,8 +118,22 @@ TEST_F(Average, MemoryThatCannotBeHadFailsCleanly) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
+  // The least address space (KiB) in which a run on a small frame succeeds:
+  // what the program and this host's libraries take.
+  write_file(p("small.fft"), be({1, 2}));
+  auto runs_in = [&](long kib) {
+    return sh("ulimit -v " + std::to_string(kib) + "; exec average " + p("small.fft") + " " + p("small.out"))
+               .status == 0;
+  };
+  long low = 1024, high = 1 << 22;  // fails, succeeds
+  ASSERT_TRUE(runs_in(high));
+  while (high - low > 256) {
+    long mid = (low + high) / 2;
+    (runs_in(mid) ? high : low) = mid;
+  }
+  // Then a frame of 32 MiB with 16 MiB more: too little for its sums.
   write_file(p("in.fft"), std::string(32 << 20, '\x3f'));
-  auto r = sh("ulimit -v 30000; exec average " + p("in.fft") + " " + p("out.fft"));
+  auto r = sh("ulimit -v " + std::to_string(high + 16384) + "; exec average " + p("in.fft") + " " + p("out.fft"));
   EXPECT_EQ(r.out, "Out Of Memory!!\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(exists(p("out.fft")));
@@ -129,33 +146,6 @@ TEST_F(Average, SamePathAsOutputIsReplaced) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "2\n");
   EXPECT_EQ(read_file(p("a.fft")), be({2, 3, 2, 0}));
-}
-
-TEST_F(Average, RefusalsCreateNothing) {
-  write_file(p("two.fft"), be({1, 2}));
-  write_file(p("two+.fft"), be({1, 2}) + "\x01\x02");  // 10 bytes: still two values
-  write_file(p("three.fft"), be({1, 2, 3}));
-  write_file(p("one.fft"), be({1}));
-  const std::string same = "Files Not Same Length!!\n", problems = "File Problems!!\n";
-  struct {
-    std::vector<std::string> args;
-    std::string out;
-  } cases[] = {
-      {{}, usage},
-      {{p("two.fft")}, usage},
-      {{p("missing.fft"), p("out.fft")}, problems},
-      {{p("two.fft"), p("two.fft"), p("missing.fft"), p("two.fft"), p("out.fft")}, problems},
-      {{p("two.fft"), p("three.fft"), p("out.fft")}, same},
-      {{p("two.fft"), p("one.fft"), p("out.fft")}, same},
-      {{p("two.fft"), p("two+.fft"), p("three.fft"), p("two.fft")}, same},  // the output is an input
-  };
-  for (auto& c : cases) {
-    auto r = run("average", c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(exists(p("out.fft")));
-    EXPECT_EQ(read_file(p("two.fft")), be({1, 2}));
-  }
 }
 
 TEST_F(Average, AcceptsTrailingBytesAndReportsTheOutputAfterTheCount) {

@@ -1,7 +1,9 @@
-// Bad input, end to end, for every program: one table of command lines run
-// in a fresh directory of fixtures. Each row gives the text and status it
-// must end with; afterwards every fixture holds the bytes it held before,
-// and the only file that may appear or change is the row's own output.
+// Bad input, end to end, for every program: one table of command lines, each
+// row a test of its own, run in a fresh directory of fixtures. Each row gives
+// the text and status it must end with; afterwards every fixture holds the
+// bytes it held before, and the only file that may appear or change is the
+// row's own output. A row that cannot run here (it needs root, a mount, a
+// tool) is reported as skipped.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,9 @@ void make_fixtures(const std::string& dir) {
   write_file(dir + "/a.fft", be({-1.5f, 2, 3, -4}));
   write_file(dir + "/b.fft", be({1, -1, 0, 1}));
   write_file(dir + "/short.fft", be({1, 2}));
+  write_file(dir + "/ragged.fft", be({1, 2}) + "\x01\x02");  // still two values
+  write_file(dir + "/odd.fft", be({1, 2, 3}));
+  write_file(dir + "/lone.fft", be({1}));
   write_file(dir + "/empty.fft", "");
   write_file(dir + "/one.fft", "\x3f");
   write_file(dir + "/three.fft", std::string("\x3f\x80\x00", 3));
@@ -73,6 +78,10 @@ void make_fixtures(const std::string& dir) {
   write_file(dir + "/special.fft", be({NAN, -tiny, -inf, 0, tiny, -1e-39f, 3, 4}));
   write_file(dir + "/big.fft", be(std::vector<float>(1024, 2)));
   fs::create_directories(dir + "/dir.fft");
+  fs::create_directories(dir + "/dir");
+  // Paths listdump opens and skips: a lower-case m after the first '.'.
+  fs::create_directories(dir + "/run.m2");
+  for (const char* f : {"/tone.mat", "/tone.mag.fft", "/run.m2/tone.fft"}) write_file(dir + f, be({1, 2, 3, 4, 5, 6, 7, 8}));
   fs::create_directories(dir + "/" + deep);
   write_file(dir + "/" + deep + "/in.fft", be({-1.5f, 2, 3, -4}));
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0666), 0);
@@ -136,26 +145,26 @@ std::string bytes_of(const std::string& entry) { return entry.substr(0, entry.rf
 
 // Bit for bit, except that any NaN matches any NaN.
 bool same_frame(const std::string& bytes, const std::vector<float>& want) {
-  auto got = bits_of(bytes);
-  if (bytes.size() != 4 * want.size()) return false;
-  for (std::size_t k = 0; k < want.size(); k++) {
-    float g = std::bit_cast<float>(got[k]);
-    if (got[k] != bits(want[k]) && !(std::isnan(g) && std::isnan(want[k]))) return false;
-  }
-  return true;
+  auto got = values(bytes);
+  return bytes.size() == 4 * want.size() && std::equal(got.begin(), got.end(), want.begin(), same);
 }
 
+// A row gives its fields in order as far as it needs them, or names them
+// (.name = ..., .needs = ...) where it would otherwise hold an empty one.
 struct Row {
-  std::string name;
-  std::string cmd;  // sh, in the fixtures' directory, programs on PATH
-  std::string out;  // standard output
+  std::string name;  // also the test's name, its words joined by '_'
+  std::string cmd;   // sh, in the fixtures' directory, programs on PATH
+  std::string out;   // standard output
   int status;
-  std::string written = {};        // the one file the run may create or replace
-  std::vector<float> frame = {};   // what it then holds
-  std::string err = {};            // standard error
+  std::string written = {};            // the one file the run may create or replace
+  std::vector<float> frame = {};       // what it then holds
+  std::string err = {};                // standard error
   std::vector<std::string> also = {};  // other names of the written file
-  std::string needs = {};          // sh: whether the row can run here
+  std::string needs = {};              // sh: whether the row can run here
 };
+
+// GoogleTest names a failing row by this.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 // Rows that need root, to mount.
 const std::string root = "[ \"$(id -u)\" = 0 ]";
@@ -172,15 +181,45 @@ const std::string writers =
     "feed() { timeout 10 sh -c 'cat \"$0\" > fifo' \"$1\" >/dev/null 2>&1 & }; "
     "hangup() { timeout 10 sh -c ': > fifo' >/dev/null 2>&1 & }; ";
 
-// hold FIFO: 1.5 MiB into the FIFO, which then stays open, so a tool
-// reading it has written its first piece and waits for more. stop SIG CMD:
-// runs CMD, sends it SIG in the middle of that, and prints how it ended
-// (with default dispositions: a shell starts background jobs ignoring
-// SIGINT and SIGQUIT; what an emulator says of the signal is not kept).
-const std::string stoppers =
-    "ulimit -c 0; "
-    "hold() { timeout 10 sh -c 'head -c 1572864 /dev/zero; sleep 5' > \"$1\" 2>/dev/null & }; "
-    "stop() { sig=$1; shift; env --default-signal \"$@\" 2>/dev/null & pid=$!; sleep 1; kill -s $sig $pid; wait $pid 2>/dev/null; echo \"status $?\"; }; ";
+// hold FIFO: 1.5 MiB into the FIFO, which then stays open, so that a tool
+// reading it waits for more; FIFO.held appears once the FIFO has taken it
+// all. A FIFO holds 64 KiB, so by then the tool has read more than two
+// pieces of 512 KiB, and a converting tool has written the first. stop SIG
+// CMD: runs CMD, sends it SIG once every held FIFO is that far (or CMD has
+// ended), and prints how it ended (with default dispositions: a shell
+// starts background jobs ignoring SIGINT and SIGQUIT; what an emulator says
+// of the signal is not kept).
+const std::string stoppers = R"sh(ulimit -c 0; held=;
+hold() { held="$held $1"; timeout 10 sh -c 'head -c 1572864 /dev/zero && touch "$0.held"; sleep 5' "$1" > "$1" 2>/dev/null & }
+stop() { sig=$1; shift; env --default-signal "$@" 2>/dev/null & pid=$!
+  for f in $held; do while [ ! -e $f.held ] && kill -0 $pid 2>/dev/null; do sleep 0.01; done; done
+  kill -s $sig $pid; wait $pid 2>/dev/null; echo "status $?"; rm -f *.held; }
+)sh";
+
+// frame N FILE: a frame of N values, a run of 1013 unlike ones (negative and
+// positive, whole and not) repeated, so that no two pieces are alike.
+// exact N FILE: one of bins (k, 0) for whole k from 0 to 250, whose average
+// with itself is itself to the bit.
+const std::string frames = R"sh(
+frame() { perl -e '$b = pack "f>*", map { $_ * 0.37 - 150 } 0 .. 1012; print substr($b x ($ARGV[0] / 1013 + 1), 0, 4 * $ARGV[0])' "$1" > "$2"; }
+exact() { perl -e '$b = pack "f>*", map { ($_, 0) } 0 .. 250; print substr($b x ($ARGV[0] / 502 + 1), 0, 4 * $ARGV[0])' "$1" > "$2"; }
+)sh";
+// piped N TOOL [ARG...]: runs TOOL ARG... on a frame of N values given by
+// name and then read from a pipe, and says whether both outputs are the
+// same 4N bytes.
+const std::string piped = frames + R"sh(
+piped() { n=$1; shift; frame $n in.fft
+  "$@" in.fft file.fft > /dev/null && cat in.fft | "$@" /dev/stdin pipe.fft > /dev/null &&
+    [ "$(wc -c < pipe.fft)" = $((n * 4)) ] && cmp -s file.fft pipe.fft && echo same; rm -f in.fft file.fft pipe.fft; }
+)sh";
+// two_names N TOOL: runs TOOL on a frame of N values into a new file, and
+// into a file of two names, which is written in place; and says whether
+// both outputs are the same 4N bytes.
+const std::string two_names = frames + R"sh(
+two_names() { frame $1 in.fft; : > o.fft && ln o.fft o2.fft
+  $2 in.fft file.fft && $2 in.fft o.fft && [ "$(wc -c < o2.fft)" = $(($1 * 4)) ] && cmp -s file.fft o2.fft && echo same
+  rm -f in.fft file.fft o.fft o2.fft; }
+)sh";
 
 // A sparse file of 2^31 values, one more than a frame may hold, removed
 // after `$1`. It is refused by its size: reading its holes from disk would
@@ -206,9 +245,10 @@ const std::string no_inodes =
     "cp big.fft m/out.fft; i=0; while touch m/f$i 2>/dev/null; do i=$((i+1)); done; "
     "\"$@\"; s=$?; cmp -s m/out.fft big.fft && echo kept; umount m; rm -r img m; return $s; }; ";
 // A file system without unnamed files (FUSE, as NFS or vfat), from src/ at
-// mnt/; gone after `$@`.
+// mnt/; gone after `$@`. A file removed while open is removed at once, not
+// hidden until a later close, which FUSE would see after the run has ended.
 const std::string fuse =
-    "fused() { mkdir src mnt && bindfs src mnt || return 9; \"$@\"; s=$?; "
+    "fused() { mkdir src mnt && bindfs -o hard_remove src mnt || return 9; \"$@\"; s=$?; "
     "fusermount -u mnt 2>/dev/null || umount mnt; rm -r src mnt; return $s; }; ";
 // Runs `$@` with links in sticky world-writable directories followed only
 // for their owners, as most systems are set.
@@ -216,28 +256,25 @@ const std::string protected_links =
     "guarded() { old=$(sysctl -n fs.protected_symlinks) && sysctl -qw fs.protected_symlinks=1 || return 9; "
     "\"$@\"; s=$?; sysctl -qw fs.protected_symlinks=$old; return $s; }; ";
 
-class BadInput : public TempDir {};
-
-TEST_F(BadInput, Table) {
-  ASSERT_EQ((deep + "/in.fft").size(), 600u);
-  if (geteuid() == 0) {
-    chmod(dir_.c_str(), 0755);
-    fs::create_directory(p("bin"));
-    fs::copy_file(std::string(BIN_DIR) + "/modulus", p("bin/modulus"));
-  }
+std::vector<Row> rows() {
   const std::vector<float> a_magnitudes{1.5f, 2, 5, 0};
-  const Row rows[] = {
+  return {
       // Wrong argument counts.
       {"modulus, no argument", "modulus", modulus_usage, 1},
+      {"modulus, one argument", "modulus a.fft", modulus_usage, 1},
       {"modulus, three arguments", "modulus a.fft out.fft extra.fft", modulus_usage, 1},
+      {"decibel, no argument", "decibel", decibel_usage, 1},
       {"decibel, one argument", "decibel a.fft", decibel_usage, 1},
       {"decibel, three arguments", "decibel a.fft b.fft out.fft", decibel_usage, 1},
+      {"subtract, no argument", "subtract", subtract_usage, 1},
       {"subtract, two arguments", "subtract a.fft b.fft", subtract_usage, 1},
       {"subtract, four arguments", "subtract a.fft b.fft out.fft extra.fft", subtract_usage, 1},
       {"average, no argument", "average", average_usage, 1},
       {"average, one argument is no output", "average a.fft", average_usage, 1},
       {"listdump, no argument", "listdump", listdump_usage, 1},
       {"listdump, two arguments", "listdump a.fft b.fft", listdump_usage, 1},
+      {"listdump, its usage names it as invoked", "cd \"$(dirname \"$(command -v listdump)\")\" && ./listdump",
+       "useage: ./listdump filein.fft<mat>\n        Converts .mat to .fft, and .fft to .mat\n", 1},
 
       // --help and --version: options only as the sole argument.
       {"modulus --help", "modulus --help", modulus_usage + modulus_about, 0},
@@ -250,10 +287,10 @@ TEST_F(BadInput, Table) {
       {"average --version", "average --version", "average 1.0.0\n", 0},
       {"listdump --help", "listdump --help", listdump_usage + listdump_about, 0},
       {"listdump --version", "listdump --version", "listdump 1.0.0\n", 0},
-      {"listdump, --help on a full standard output", "listdump --help >/dev/full", "", 1, {}, {},
-       "Can't write standard output\n"},
-      {"modulus, --version on a full standard output", "modulus --version >/dev/full", "", 1, {}, {},
-       "Can't write standard output\n"},
+      {.name = "listdump, --help on a full standard output", .cmd = "listdump --help >/dev/full", .out = "",
+       .status = 1, .err = "Can't write standard output\n"},
+      {.name = "modulus, --version on a full standard output", .cmd = "modulus --version >/dev/full", .out = "",
+       .status = 1, .err = "Can't write standard output\n"},
       {"modulus, --help beside another argument is a path", "modulus --help out.fft", problems, 1},
       {"average, --version beside other arguments is a path", "average --version a.fft out.fft", problems, 1},
       {"listdump, --help with two arguments is a usage error", "listdump --help a.fft", listdump_usage, 1},
@@ -263,15 +300,22 @@ TEST_F(BadInput, Table) {
 
       // Inputs that are missing, or cannot be read.
       {"modulus, missing input", "modulus missing.fft out.fft", problems, 1},
+      {"decibel, missing input", "decibel missing.fft out.fft", problems, 1},
       {"decibel, missing input, existing output", "decibel missing.fft b.fft", problems, 1},
+      {"subtract, missing first input", "subtract missing.fft a.fft out.fft", problems, 1},
       {"subtract, missing second input", "subtract a.fft missing.fft out.fft", problems, 1},
+      {"average, missing only input", "average missing.fft out.fft", problems, 1},
       {"average, missing third input", "average a.fft b.fft missing.fft out.fft", problems, 1},
+      {"average, missing third of four inputs", "average short.fft short.fft missing.fft short.fft out.fft", problems,
+       1},
       {"listdump, missing input", "listdump missing.fft", cant_list, 1},
+      {"listdump, missing .mat: opened before its name is looked at", "listdump missing.mat", cant_list, 1},
       {"modulus, directory input", "modulus dir.fft out.fft", problems, 1},
       {"decibel, directory input", "decibel dir.fft out.fft", problems, 1},
       {"subtract, directory second input", "subtract a.fft dir.fft out.fft", problems, 1},
       {"average, directory first input", "average dir.fft a.fft out.fft", problems, 1},
       {"listdump, directory input", "listdump dir.fft", cant_list, 1},
+      {"listdump, directory input without '.'", "listdump dir", cant_list, 1},
 
       // Inputs too short to hold a frame of two values.
       {"modulus, empty input", "modulus empty.fft out.fft", "", 0, "out.fft", {}},
@@ -310,43 +354,79 @@ TEST_F(BadInput, Table) {
       {"average, output in a missing directory", "average a.fft b.fft no/out.fft",
        "2\n" + cant_open("no/out.fft"), 1},
       {"modulus, output a directory", "modulus a.fft dir.fft", cant_open("dir.fft"), 1},
+      {"modulus, output on /dev/full", "modulus big.fft /dev/full", cant_write("/dev/full"), 1},
       {"decibel, output on /dev/full", "decibel a.fft /dev/full", cant_write("/dev/full"), 1},
       {"subtract, output on /dev/full", "subtract a.fft b.fft /dev/full", cant_write("/dev/full"), 1},
       {"average, output on /dev/full", "average a.fft /dev/full", "1\n" + cant_write("/dev/full"), 1},
       {"modulus, nothing to write on /dev/full", "modulus empty.fft /dev/full", "", 0},
+      {"modulus, output past the file size limit is removed",
+       "trap '' XFSZ; ulimit -f 1; modulus big.fft out.fft", cant_write("out.fft"), 1},
       {"decibel, output past the file size limit is removed",
        "trap '' XFSZ; ulimit -f 1; decibel big.fft out.fft", cant_write("out.fft"), 1},
       {"modulus, output over its input", "modulus a.fft a.fft", "", 0, "a.fft", a_magnitudes},
       {"subtract, output over the first input", "subtract a.fft b.fft a.fft", "", 0, "a.fft",
        {2.5f, 3, 4, 0}},
       {"average, output over an input, another missing", "average a.fft missing.fft a.fft", problems, 1},
+      {"modulus, output another name of its input", "modulus two.fft two-too.fft", cant_open("two-too.fft"), 1},
+      {"average, output another name of its input", "average two.fft two-too.fft", "1\n" + cant_open("two-too.fft"),
+       1},
       {"subtract, output over an input of another length", "subtract a.fft short.fft short.fft", not_same,
        1},
 
       // Outputs that never destroy anything.
       {"modulus, 250-character name in and out under a file size limit",
        "trap '' XFSZ; ulimit -f 1; modulus " + name250 + " " + name250, cant_write(name250), 1},
-      {"modulus, own input in a directory it may not write, under a file size limit",
-       as_nobody + "sh -c 'ulimit -f 1; modulus ro/f.fft ro/f.fft'", cant_open("ro/f.fft"), 1, {}, {}, {}, {}, nobody_runs},
+      {.name = "modulus, own input in a directory it may not write, under a file size limit",
+       .cmd = as_nobody + "sh -c 'ulimit -f 1; modulus ro/f.fft ro/f.fft'",
+       .out = cant_open("ro/f.fft"),
+       .status = 1,
+       .needs = nobody_runs},
       {"modulus, failed write through a symbolic link", "trap '' XFSZ; ulimit -f 1; modulus big.fft lnk",
        cant_write("lnk"), 1},
-      {"modulus, failed write to a file of two names leaves it empty",
-       "trap '' XFSZ; ulimit -f 1; modulus big.fft two.fft", cant_write("two.fft"), 1, "two.fft", {}, {}, {"two-too.fft"}},
+      {.name = "modulus, failed write to a file of two names leaves it empty",
+       .cmd = "trap '' XFSZ; ulimit -f 1; modulus big.fft two.fft",
+       .out = cant_write("two.fft"),
+       .status = 1,
+       .written = "two.fft",
+       .also = {"two-too.fft"}},
       {"modulus, through a symbolic link", "modulus b.fft lnk", "", 0, "tgt.fft", {1, 1, 1, 0}},
       {"modulus, through a symbolic link to its input", "modulus a.fft lin", "", 0, "a.fft", a_magnitudes},
-      {"modulus, a writable file of root's in a sticky directory",
-       as_nobody + "modulus a.fft sticky/other.fft && stat -c %U sticky/other.fft", "root\n", 0,
-       "sticky/other.fft", a_magnitudes, {}, {}, nobody_runs},
-      {"modulus, a writable file of root's keeps its owner",
-       as_nobody + "modulus a.fft shared/other.fft && stat -c %U shared/other.fft", "root\n", 0,
-       "shared/other.fft", a_magnitudes, {}, {}, nobody_runs},
-      {"modulus, a bind-mounted file", "mount --bind bindsrc.fft mnt.fft && { modulus a.fft mnt.fft; s=$?; umount mnt.fft; exit $s; }",
-       "", 0, "bindsrc.fft", a_magnitudes, {}, {}, "touch x y && mount --bind x y && umount y"},
+      {.name = "modulus, a writable file of root's in a sticky directory",
+       .cmd = as_nobody + "modulus a.fft sticky/other.fft && stat -c %U sticky/other.fft",
+       .out = "root\n",
+       .status = 0,
+       .written = "sticky/other.fft",
+       .frame = a_magnitudes,
+       .needs = nobody_runs},
+      {.name = "modulus, a writable file of root's keeps its owner",
+       .cmd = as_nobody + "modulus a.fft shared/other.fft && stat -c %U shared/other.fft",
+       .out = "root\n",
+       .status = 0,
+       .written = "shared/other.fft",
+       .frame = a_magnitudes,
+       .needs = nobody_runs},
+      {.name = "modulus, another user's file replaced by root keeps its owner, group and mode",
+       .cmd = "cp a.fft o.fft && chown 65534:65533 o.fft && chmod 640 o.fft && i=$(stat -c %i o.fft) && "
+              "modulus b.fft o.fft && stat -c '%u:%g %a' o.fft && [ \"$(stat -c %i o.fft)\" != \"$i\" ] && echo new",
+       .out = "65534:65533 640\nnew\n",
+       .status = 0,
+       .written = "o.fft",
+       .frame = {1, 1, 1, 0},
+       .needs = root},
+      {.name = "modulus, a bind-mounted file",
+       .cmd = "mount --bind bindsrc.fft mnt.fft && { modulus a.fft mnt.fft; s=$?; umount mnt.fft; exit $s; }",
+       .out = "",
+       .status = 0,
+       .written = "bindsrc.fft",
+       .frame = a_magnitudes,
+       .needs = "touch x y && mount --bind x y && umount y"},
       {"modulus, setuid and setgid bits survive", "modulus a.fft su.fft && stat -c %a su.fft", "6755\n", 0,
        "su.fft", a_magnitudes},
       {"subtract, /dev/stdin twice, a pipe of 4 MiB",
        "head -c 4194304 /dev/zero | subtract /dev/stdin /dev/stdin out.fft", not_same, 1},
       {"modulus, SIGKILL while writing", stoppers + "hold fifo; stop KILL modulus fifo out.fft", "status 137\n", 0},
+      {"modulus, SIGTERM while writing over a file leaves it whole", stoppers + "hold fifo; stop TERM modulus fifo b.fft",
+       "status 143\n", 0},
       {"modulus, SIGQUIT while writing", stoppers + "hold fifo; stop QUIT modulus fifo out.fft", "status 131\n", 0},
       {"modulus, SIGUSR1 while writing", stoppers + "hold fifo; stop USR1 modulus fifo out.fft", "status 138\n", 0},
       {"modulus, SIGALRM while writing", stoppers + "hold fifo; stop ALRM modulus fifo out.fft", "status 142\n", 0},
@@ -359,8 +439,12 @@ TEST_F(BadInput, Table) {
        "File Too Long!! (more than 2147483647 values)\n", 1},
       {"subtract, over-long second input refused before anything is written", huge + "huge subtract a.fft",
        "File Too Long!! (more than 2147483647 values)\n", 1},
-      {"modulus, a file that reports size 0", "timeout 60 modulus /proc/kallsyms out.fft && rm out.fft && echo done",
-       "done\n", 0, {}, {}, {}, {}, "[ -s /proc/kallsyms ] || [ \"$(head -c 1 /proc/kallsyms | wc -c)\" = 1 ]"},
+      {.name = "modulus, a file that reports size 0 gives what the same bytes through a pipe give",
+       .cmd = "timeout 60 modulus /proc/kallsyms out.fft && cat /proc/kallsyms | timeout 60 modulus /dev/stdin pipe.fft && "
+              "[ -s out.fft ] && cmp -s out.fft pipe.fft && echo same; rm -f out.fft pipe.fft",
+       .out = "same\n",
+       .status = 0,
+       .needs = "[ -s /proc/kallsyms ] || [ \"$(head -c 1 /proc/kallsyms | wc -c)\" = 1 ]"},
       {"modulus, empty output path", "modulus a.fft ''", cant_open(""), 1},
 
       // Outputs at resource limits, on devices, through standard output,
@@ -452,11 +536,44 @@ TEST_F(BadInput, Table) {
        .out = "status 137\n1\nout.fft\n",
        .status = 0,
        .needs = mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+      {.name = "modulus, where there are no unnamed files SIGTERM leaves nothing",
+       .cmd = stoppers + fuse + "body() { hold fifo; stop TERM modulus fifo mnt/out.fft; ls -A src; }; fused body",
+       .out = "status 143\n",
+       .status = 0,
+       .needs = mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+
+      // Large frames: pipes of more than one piece, outputs written in place
+      // from frames converted in two halves and read in two halves, and
+      // more inputs than are read at once; each the same as the plain way.
+      {"modulus, a pipe of two pieces gives what the file gives", piped + "piped 262144 modulus", "same\n", 0},
+      {"modulus, a pipe of two pieces and 3 values gives what the file gives", piped + "piped 262147 modulus",
+       "same\n", 0},
+      {"average, a pipe of two pieces gives what the file gives", piped + "piped 262144 average", "same\n", 0},
+      {"average, a pipe of two pieces and 3 values gives what the file gives", piped + "piped 262147 average",
+       "same\n", 0},
+      {"modulus, an output of two names from 2^20 + 3 values", two_names + "two_names 1048579 modulus", "same\n", 0},
+      {"modulus, an output of two names from 4 Mi + 3 values", two_names + "two_names 4194307 modulus", "same\n", 0},
+      {"average, 17 inputs of two pieces and 3 values, one a pipe: each the same, so is the result",
+       frames + "exact 262147 in.fft; cat in.fft | average /dev/stdin $(for i in $(seq 16); do echo in.fft; done) out.fft "
+                "&& cmp in.fft out.fft && echo same; rm -f in.fft out.fft",
+       "17\nsame\n", 0},
 
       // Inputs of different lengths.
       {"subtract, shorter second input", "subtract a.fft short.fft out.fft", not_same, 1},
       {"subtract, shorter first input", "subtract short.fft a.fft out.fft", not_same, 1},
       {"average, longer third input", "average short.fft short.fft a.fft out.fft", not_same, 1},
+      {"subtract, 2 values and 3", "subtract short.fft odd.fft out.fft", not_same, 1},
+      {"subtract, 3 values and 2", "subtract odd.fft short.fft out.fft", not_same, 1},
+      {"subtract, 3 values and 2, output over the second", "subtract odd.fft short.fft short.fft", not_same, 1},
+      {"average, 2 values and 3", "average short.fft odd.fft out.fft", not_same, 1},
+      {"average, 2 values and 1", "average short.fft lone.fft out.fft", not_same, 1},
+      {"average, 2 values with trailing bytes, then 3, output over the first",
+       "average short.fft ragged.fft odd.fft short.fft", not_same, 1},
+
+      // Paths listdump opens and skips: a lower-case m after the first '.'.
+      {"listdump, .mat skipped", "listdump tone.mat", "", 0},
+      {"listdump, .mag.fft skipped", "listdump tone.mag.fft", "", 0},
+      {"listdump, a directory's .m2 skips the files in it", "listdump run.m2/tone.fft", "", 0},
 
       // Paths without '.', and paths of 600 characters.
       {"listdump, path without '.'", "listdump nodot", "nodot = {3.000000, \n", 0},
@@ -481,12 +598,12 @@ TEST_F(BadInput, Table) {
       {"listdump, NaN and infinity", "listdump special.fft", "special = {nan, \n-inf}\n ", 0},
 
       // Standard output that cannot be written.
-      {"listdump, full standard output", "listdump a.fft >/dev/full", "", 1, {}, {},
-       "Can't write standard output\n"},
-      {"listdump, closed standard output", "listdump a.fft >&-", "", 1, {}, {},
-       "Can't write standard output\n"},
-      {"average, full standard output", "average a.fft out.fft >/dev/full", "", 1, {}, {},
-       "Can't write standard output\n"},
+      {.name = "listdump, full standard output", .cmd = "listdump a.fft >/dev/full", .out = "", .status = 1,
+       .err = "Can't write standard output\n"},
+      {.name = "listdump, closed standard output", .cmd = "listdump a.fft >&-", .out = "", .status = 1,
+       .err = "Can't write standard output\n"},
+      {.name = "average, full standard output", .cmd = "average a.fft out.fft >/dev/full", .out = "", .status = 1,
+       .err = "Can't write standard output\n"},
 
 #ifndef NO_VIEWER
       // The viewer: usage, inputs it cannot open, displays it cannot reach.
@@ -496,47 +613,68 @@ TEST_F(BadInput, Table) {
       {"dbplot, directory input", "dbplot -a dir.fft", "Can't open input file dir.fft\n", 1},
       {"dbplot, 600-character name", "dbplot " + long_name, "Can't open input file " + long_name + "\n", 1},
       {"dbplot, no display", "env -u DISPLAY dbplot a.fft", "Can't open display (DISPLAY is not set)\n", 1},
-      {"dbplot, a display that is not there", "DISPLAY=:64999 dbplot nodot", "Can't open display :64999\n", 1},
+      {"dbplot, a display that is not there",
+       "{ DISPLAY=$PWD/nodot dbplot nodot; echo \"status $?\"; } | sed \"s|$PWD/||\"",
+       "Can't open display nodot\nstatus 1\n", 0},
 #endif
   };
-
-  for (std::size_t i = 0; i < std::size(rows); i++) {
-    const Row& row = rows[i];
-    SCOPED_TRACE(row.name);
-    std::string dir = p(std::to_string(i));
-    fs::create_directory(dir);
-    if (!row.needs.empty() && sh("cd " + dir + " && " + row.needs).status != 0) {
-      std::printf("row not run here: %s (needs %s)\n", row.name.c_str(), row.needs.c_str());
-      fs::remove_all(dir);
-      continue;
-    }
-    fs::remove_all(dir);
-    fs::create_directory(dir);
-    make_fixtures(dir);
-    auto before = snapshot(dir);
-
-    auto r = sh("cd " + dir + " && " + row.cmd);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.err, row.err);
-    EXPECT_EQ(r.status, row.status);
-
-    auto after = snapshot(dir);
-    auto written = [&](const std::string& path) {
-      return path == row.written || std::count(row.also.begin(), row.also.end(), path);
-    };
-    for (auto& [path, entry] : before) {
-      if (written(path)) continue;
-      EXPECT_EQ(after.count(path) ? after[path] : "(removed)", entry) << path;
-    }
-    for (auto& [path, entry] : after)
-      if (!before.count(path) && !written(path)) ADD_FAILURE() << "left behind: " << path;
-    if (!row.written.empty()) {
-      for (const std::string& path : row.also) EXPECT_EQ(after[path], after[row.written]) << path;
-      EXPECT_TRUE(after.count(row.written) && same_frame(bytes_of(after[row.written]), row.frame)) << row.written;
-    }
-    if (geteuid() == 0) chmod((dir + "/ro").c_str(), 0755);
-    fs::remove_all(dir);
-  }
 }
+
+// A row's name as a test's: its words joined by '_'.
+std::string test_name(const ::testing::TestParamInfo<Row>& info) {
+  std::string name;
+  for (char c : info.param.name) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+class BadInput : public TempDir, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(BadInput, Row) {
+  const Row& row = GetParam();
+  ASSERT_EQ((deep + "/in.fft").size(), 600u);
+  // Another user reaches the row's directory, and a copy of the program.
+  if (geteuid() == 0) chmod(dir_.c_str(), 0755);
+  if (geteuid() == 0 && (row.cmd + row.needs).find(as_nobody) != std::string::npos) {
+    fs::create_directory(p("bin"));
+    fs::copy_file(std::string(BIN_DIR) + "/modulus", p("bin/modulus"));
+  }
+  std::string dir = p("row");
+  fs::create_directory(dir);
+  if (!row.needs.empty() && sh("cd " + dir + " && " + row.needs).status != 0)
+    GTEST_SKIP() << "needs " << row.needs;
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  make_fixtures(dir);
+  auto before = snapshot(dir);
+
+  auto r = sh("cd " + dir + " && " + row.cmd);
+  EXPECT_EQ(r.out, row.out);
+  EXPECT_EQ(r.err, row.err);
+  EXPECT_EQ(r.status, row.status);
+
+  auto after = snapshot(dir);
+  auto written = [&](const std::string& path) {
+    return path == row.written || std::count(row.also.begin(), row.also.end(), path);
+  };
+  for (auto& [path, entry] : before) {
+    if (written(path)) continue;
+    EXPECT_EQ(after.count(path) ? after[path] : "(removed)", entry) << path;
+  }
+  for (auto& [path, entry] : after)
+    if (!before.count(path) && !written(path)) ADD_FAILURE() << "left behind: " << path;
+  if (!row.written.empty()) {
+    for (const std::string& path : row.also) EXPECT_EQ(after[path], after[row.written]) << path;
+    EXPECT_TRUE(after.count(row.written) && same_frame(bytes_of(after[row.written]), row.frame)) << row.written;
+  }
+  if (geteuid() == 0) chmod((dir + "/ro").c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(rows()), test_name);
 
 }  // namespace

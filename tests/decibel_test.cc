@@ -1,4 +1,5 @@
-// decibel end to end: levels to the bit, and what a failing run leaves.
+// decibel end to end: levels to the bit (the bad-input table has the
+// inputs it refuses).
 #include <cmath>
 #include <limits>
 
@@ -8,7 +9,6 @@ using namespace testkit;
 
 namespace {
 
-const std::string usage = "useage: decibel infile.fft outfile.fft\n";
 const float inf = std::numeric_limits<float>::infinity();
 const std::uint32_t minus_inf = 0xFF800000;
 const std::uint32_t below_60 = 0x426FFFFF;  // 59.999996185302734375, the float below 60
@@ -59,27 +59,6 @@ TEST_F(Decibel, SamePathInAndOutIsReplacedByItsLevels) {
   write_file(p("f.fft"), be({10, 1000, 3, 4}));
   EXPECT_EQ(run("decibel", {p("f.fft"), p("f.fft")}).status, 0);
   EXPECT_EQ(bits_of(read_file(p("f.fft"))), (std::vector<std::uint32_t>{bits(20), below_60, bits(13.97939968109130859375f), 0}));
-}
-
-TEST_F(Decibel, UsageAndInputFailuresCreateNothing) {
-  write_file(p("in.fft"), be({1, 2}));
-  struct {
-    std::vector<std::string> args;
-    std::string out;
-  } cases[] = {
-      {{}, usage},
-      {{p("in.fft")}, usage},
-      {{p("in.fft"), p("out.fft"), p("x.fft")}, usage},
-      {{p("missing.fft"), p("out.fft")}, "File Problems!!\n"},
-  };
-  for (auto& c : cases) {
-    auto r = run("decibel", c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(exists(p("out.fft")));
-    EXPECT_FALSE(exists(p("x.fft")));
-  }
-  EXPECT_EQ(read_file(p("in.fft")), be({1, 2}));
 }
 
 }  // namespace

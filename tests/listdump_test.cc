@@ -1,4 +1,5 @@
-// listdump end to end: the list text, its name, the skipped paths, failures.
+// listdump end to end: the list text, its name, pipes, failed writes (the
+// bad-input table has its usage, skipped paths and unreadable inputs).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -10,9 +11,6 @@
 using namespace testkit;
 
 namespace {
-
-const std::string usage_tail = " filein.fft<mat>\n        Converts .mat to .fft, and .fft to .mat\n";
-const std::string cant_open = "Can't open input (or output) file!!\n";
 
 std::string f(float v) {
   char s[64];
@@ -111,42 +109,6 @@ TEST_F(Listdump, ListNameIsThePathCutAtItsFirstDot) {
     EXPECT_EQ(r.out, c.name + body) << c.arg;
     EXPECT_EQ(r.status, 0) << c.arg;
   }
-}
-
-TEST_F(Listdump, SkipsAndFailures) {
-  ASSERT_EQ(sh("cd " + dir_ + " && mkdir run.m2 dir.fft dir").status, 0);
-  for (auto file : {"tone.mat", "tone.mag.fft", "run.m2/tone.fft"}) write_file(p(file), be(count_to(8)));
-  struct {
-    const char* arg;
-    std::string out;
-    int status;
-  } cases[] = {
-      {"tone.mat", "", 0},
-      {"tone.mag.fft", "", 0},
-      {"run.m2/tone.fft", "", 0},
-      {"missing.mat", cant_open, 1},  // opened before the name is looked at
-      {"missing.fft", cant_open, 1},
-      {"missing", cant_open, 1},
-      {"dir.fft", cant_open, 1},  // opens, cannot be read
-      {"dir", cant_open, 1},
-  };
-  for (auto& c : cases) {
-    auto r = in_dir(c.arg);
-    EXPECT_EQ(r.out, c.out) << c.arg;
-    EXPECT_EQ(r.err, "") << c.arg;
-    EXPECT_EQ(r.status, c.status) << c.arg;
-  }
-}
-
-TEST_F(Listdump, UsageNamesTheProgramAsInvoked) {
-  write_file(p("a.fft"), be(count_to(8)));
-  for (auto args : std::vector<std::vector<std::string>>{{}, {"a.fft", "a.fft"}}) {
-    auto r = run("listdump", args);
-    EXPECT_EQ(r.out, "useage: listdump" + usage_tail);
-    EXPECT_EQ(r.status, 1);
-  }
-  std::string full = std::string(BIN_DIR) + "/listdump";
-  EXPECT_EQ(run(full, {}).out, "useage: " + full + usage_tail);
 }
 
 TEST_F(Listdump, APipeListsAsTheSameBytesFromAFile) {

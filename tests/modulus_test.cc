@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "testkit.h"
@@ -12,7 +11,6 @@ using namespace testkit;
 
 namespace {
 
-const std::string usage = "useage: modulus infile.fft outfile.fft\n";
 const float inf = std::numeric_limits<float>::infinity();
 
 class Modulus : public TempDir {};
@@ -121,35 +119,6 @@ TEST_F(Modulus, StreamedAndWholeFramesAgree) {
   EXPECT_EQ(out[524290], bits(std::fabs(v[524290])));  // the lone last value
 }
 
-TEST_F(Modulus, AnInterruptedRunLeavesNothingBehind) {
-  // The input never comes: the run is stopped while it waits for it.
-  auto r = sh("cd " + dir_ + " && mkfifo in.fft && echo old > out.fft && "
-              "{ modulus in.fft out.fft & pid=$!; sleep 0.5; kill $pid; wait $pid; ls; cat out.fft; }");
-  EXPECT_EQ(r.out, "in.fft\nout.fft\nold\n");
-}
-
-TEST_F(Modulus, UsageAndInputFailuresCreateNothing) {
-  write_file(p("in.fft"), be({1, 2}));
-  struct {
-    std::vector<std::string> args;
-    std::string out;
-  } cases[] = {
-      {{}, usage},
-      {{p("in.fft")}, usage},
-      {{p("in.fft"), p("out.fft"), p("x.fft")}, usage},
-      {{p("missing.fft"), p("out.fft")}, "File Problems!!\n"},
-      {{dir_, p("out.fft")}, "File Problems!!\n"},  // opens, cannot be read
-  };
-  for (auto& c : cases) {
-    auto r = run("modulus", c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(exists(p("out.fft")));
-    EXPECT_FALSE(exists(p("x.fft")));
-  }
-  EXPECT_EQ(read_file(p("in.fft")), be({1, 2}));
-}
-
 TEST_F(Modulus, APipeReadsAsTheSameBytesFromAFile) {
   std::vector<float> v;
   for (int i = 0; i < 100001; i++) v.push_back(float(i % 97) - 40.5f);
@@ -159,36 +128,6 @@ TEST_F(Modulus, APipeReadsAsTheSameBytesFromAFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(read_file(p("pipe.out")), read_file(p("file.out")));
   EXPECT_EQ(read_file(p("pipe.out")).size(), 400004u);
-}
-
-TEST_F(Modulus, OutputsThatCannotBeOpenedOrWritten) {
-  write_file(p("in.fft"), be(std::vector<float>(1024, 2)));
-  auto r = run("modulus", {p("in.fft"), p("no/such/dir/out.fft")});
-  EXPECT_EQ(r.out, "Can't open output file " + p("no/such/dir/out.fft") + "\n");
-  EXPECT_EQ(r.status, 1);
-
-  r = run("modulus", {p("in.fft"), "/dev/full"});
-  EXPECT_EQ(r.out, "Can't write output file /dev/full\n");
-  EXPECT_EQ(r.status, 1);
-
-  // A regular file that fills up part way is removed, not left truncated.
-  r = sh("trap '' XFSZ; ulimit -f 1; exec modulus " + p("in.fft") + " " + p("out.fft"));
-  EXPECT_EQ(r.out, "Can't write output file " + p("out.fft") + "\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(exists(p("out.fft")));
-  EXPECT_EQ(read_file(p("in.fft")), be(std::vector<float>(1024, 2)));
-}
-
-TEST_F(Modulus, AFileOfMoreThanTheLargestCountIsRefused) {
-  // A sparse file of 2^31 values: one more than a frame may hold. Holes read
-  // fast from tmpfs, slowly from disk.
-  std::string big = exists("/dev/shm") ? "/dev/shm/modulus_test_big.fft" : p("big.fft");
-  ASSERT_EQ(sh("truncate -s 8589934592 " + big).status, 0);
-  auto r = run("modulus", {big, p("out.fft")});
-  std::remove(big.c_str());
-  EXPECT_EQ(r.out, "File Too Long!! (more than 2147483647 values)\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(exists(p("out.fft")));
 }
 
 }  // namespace

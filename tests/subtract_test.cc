@@ -1,5 +1,5 @@
-// subtract end to end: magnitude differences to the bit, and the inputs it
-// refuses without leaving an output.
+// subtract end to end: magnitude differences to the bit (the bad-input table
+// has the inputs it refuses).
 #include <cmath>
 #include <limits>
 
@@ -9,7 +9,6 @@ using namespace testkit;
 
 namespace {
 
-const std::string usage = "useage: subtract infile.fft infile2.fft outfile.fft\n";
 const float inf = std::numeric_limits<float>::infinity();
 
 class Subtract : public TempDir {};
@@ -66,34 +65,6 @@ TEST_F(Subtract, SamePathAsOutputIsReplaced) {
   write_file(p("b.fft"), be({1, 0, 0, 1}));
   EXPECT_EQ(run("subtract", {p("a.fft"), p("b.fft"), p("b.fft")}).status, 0);
   EXPECT_EQ(read_file(p("b.fft")), be({2, 0, 4, 0}));
-}
-
-TEST_F(Subtract, RefusalsCreateNothing) {
-  write_file(p("two.fft"), be({1, 2}));
-  write_file(p("three.fft"), be({1, 2, 3}));
-  const std::string same = "Files Not Same Length!!\n", problems = "File Problems!!\n";
-  struct {
-    std::vector<std::string> args;
-    std::string out;
-  } cases[] = {
-      {{}, usage},
-      {{p("two.fft"), p("out.fft")}, usage},
-      {{p("two.fft"), p("two.fft"), p("out.fft"), p("x.fft")}, usage},
-      {{p("missing.fft"), p("two.fft"), p("out.fft")}, problems},
-      {{p("two.fft"), p("missing.fft"), p("out.fft")}, problems},
-      {{p("two.fft"), p("three.fft"), p("out.fft")}, same},
-      {{p("three.fft"), p("two.fft"), p("out.fft")}, same},
-      {{p("three.fft"), p("two.fft"), p("two.fft")}, same},  // the output is an input
-  };
-  for (auto& c : cases) {
-    auto r = run("subtract", c.args);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(exists(p("out.fft")));
-    EXPECT_FALSE(exists(p("x.fft")));
-    EXPECT_EQ(read_file(p("two.fft")), be({1, 2}));
-    EXPECT_EQ(read_file(p("three.fft")), be({1, 2, 3}));
-  }
 }
 
 }  // namespace
