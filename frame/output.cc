@@ -177,7 +177,8 @@ Way Output::make_replacement(const struct stat* old, const char* old_name) {
   if (!old) return Way::replace;
   // Owner first: changing it clears the setuid and setgid bits the mode
   // then puts back.
-  if (fchown(fd_, old->st_uid, old->st_gid) != 0 || fchmod(fd_, old->st_mode & 07777) != 0 ||
+  mode_ = int(old->st_mode & 07777);
+  if (fchown(fd_, old->st_uid, old->st_gid) != 0 || fchmod(fd_, mode_t(mode_)) != 0 ||
       !carry_attributes(old_name, fd_))
     return after(errno);
   return Way::replace;
@@ -303,6 +304,9 @@ bool Output::commit() {
     default:
       break;
   }
+  // A write by a process without the right to keep them cleared the setuid
+  // and setgid bits: given again.
+  if (mode_ >= 0 && (mode_ & 06000) && fchmod(fd_, mode_t(mode_)) != 0) return false;
   // Named and renamed with every signal held: between the two steps the
   // file has a name that a signal would leave behind.
   pending::Held held;

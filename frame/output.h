@@ -71,6 +71,7 @@ class Output {
   int dir_ = -1;           // a replacement's directory
   std::string base_;       // the replaced name there
   std::string temp_;       // the replacement's own name there, once it has one
+  int mode_ = -1;          // the replaced file's mode, given again once written
   bool pending_ = false;   // something of ours to undo (pending.h)
   std::atomic<bool> failed_ = false;
 };

@@ -113,6 +113,9 @@ void make_fixtures(const std::string& dir) {
     ASSERT_EQ(chown((dir + "/own").c_str(), nobody, nogroup), 0);
     ASSERT_EQ(chown((dir + "/own/ro.fft").c_str(), nobody, nogroup), 0);
     chmod((dir + "/own/ro.fft").c_str(), 0444);
+    write_file(dir + "/own/su.fft", "setuid");
+    ASSERT_EQ(chown((dir + "/own/su.fft").c_str(), nobody, nogroup), 0);
+    chmod((dir + "/own/su.fft").c_str(), 06755);
     for (const char* d : {"/sticky", "/shared"}) {
       fs::create_directories(dir + d);
       chmod((dir + d).c_str(), d[2] == 't' ? 01777 : 0777);
@@ -422,6 +425,13 @@ std::vector<Row> rows() {
        .needs = "touch x y && mount --bind x y && umount y"},
       {"modulus, setuid and setgid bits survive", "modulus a.fft su.fft && stat -c %a su.fft", "6755\n", 0,
        "su.fft", a_magnitudes},
+      {.name = "modulus, setuid and setgid bits survive a writer without the right to keep them",
+       .cmd = as_nobody + "modulus a.fft own/su.fft && stat -c %a own/su.fft",
+       .out = "6755\n",
+       .status = 0,
+       .written = "own/su.fft",
+       .frame = a_magnitudes,
+       .needs = nobody_runs},
       {"subtract, /dev/stdin twice, a pipe of 4 MiB",
        "head -c 4194304 /dev/zero | subtract /dev/stdin /dev/stdin out.fft", not_same, 1},
       {"modulus, SIGKILL while writing", stoppers + "hold fifo; stop KILL modulus fifo out.fft", "status 137\n", 0},
