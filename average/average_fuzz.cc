@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "average.h"
+#include "bins.h"
 #include "fuzz.h"
 
 // The float nearest pi.

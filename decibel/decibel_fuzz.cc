@@ -4,6 +4,7 @@
 // input holds.
 #include <cmath>
 
+#include "bins.h"
 #include "decibel.h"
 #include "fuzz.h"
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bins.h"
 #include "byteorder.h"
 #include "drive.h"
 #include "files.h"

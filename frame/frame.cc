@@ -42,7 +42,6 @@ std::size_t mem_fit(void*&, std::size_t capacity, std::size_t) { return capacity
 #else
 // Under AddressSanitizer frames are heap blocks of their exact size, so a
 // read one past the end of a frame is reported.
-void* mem_alloc(std::size_t bytes) { return std::calloc(bytes, 1); }
 void* mem_grow(void* p, std::size_t old, std::size_t bytes) {
   auto* q = static_cast<char*>(std::realloc(p, bytes));
   if (q && bytes > old) std::memset(q + old, 0, bytes - old);

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bins.h"
 #include "bytes.h"
 
 // What must hold; a failure aborts, and libFuzzer keeps the input.
@@ -45,21 +44,23 @@ void pieces(std::size_t n, std::size_t piece, F f) {
 }
 
 // A rule run over frame bytes cut into pieces of `piece` values, as a driver
-// cuts a frame: the output's values.
-inline std::vector<float> applied(const frame::Rule& r, std::string_view bytes, std::size_t piece) {
+// cuts a frame: the output's values. The rule's own library gives `apply`
+// (bins.h, which the target includes), so the kit depends on no library.
+template <class Rule>
+std::vector<float> applied(const Rule& r, std::string_view bytes, std::size_t piece) {
   auto w = words(bytes);
   pieces(w.size(), piece, [&](std::size_t first, std::size_t count) {
-    frame::apply(r, first, std::span(w).subspan(first, count));
+    apply(r, first, std::span(w).subspan(first, count));
   });
   return values(w);
 }
 
 // The same for two inputs of one length, the output formed in the first.
-inline std::vector<float> applied(const frame::Rule2& r, std::string_view a, std::string_view b,
-                                  std::size_t piece) {
+template <class Rule2>
+std::vector<float> applied(const Rule2& r, std::string_view a, std::string_view b, std::size_t piece) {
   auto wa = words(a), wb = words(b);
   pieces(wa.size(), piece, [&](std::size_t first, std::size_t count) {
-    frame::apply(r, first, std::span(wa).subspan(first, count), std::span<const std::uint32_t>(wb).subspan(first, count));
+    apply(r, first, std::span(wa).subspan(first, count), std::span<const std::uint32_t>(wb).subspan(first, count));
   });
   return values(wa);
 }
