@@ -1,8 +1,7 @@
 #include "pieces.h"
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "cores.h"
@@ -11,28 +10,33 @@
 
 namespace frame {
 
-Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
-  // Pieces are a whole number of bins.
-  const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
+bool Piece::read(std::size_t i, std::uint32_t* to) {
+  if (*changed_ || *unreadable_) return false;
+  std::size_t n = size * 4;
+  ssize_t r = read_all(inputs_[i]->fd(), to, n, off_t(first * 4));
+  if (r < 0) *unreadable_ = true;
+  if (r != ssize_t(n)) *changed_ = true;
+  return r == ssize_t(n);
+}
+
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, Output* out,
+                 const std::function<Work()>& each_core) {
   const std::size_t bytes = values * 4, count = (bytes + piece - 1) / piece;
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> changed = false, unreadable = false;
   auto worker = [&] {
-    std::vector<std::unique_ptr<std::uint32_t[]>> buf;
-    std::vector<std::span<std::uint32_t>> pieces;
-    for (std::size_t i = 0; i < inputs.size(); i++) buf.emplace_back(new std::uint32_t[piece / 4]);
+    Work work = each_core();
+    Piece p;
+    p.inputs_ = inputs;
+    p.changed_ = &changed;
+    p.unreadable_ = &unreadable;
     for (std::size_t k; (k = next++) < count && !changed && !unreadable;) {
       std::size_t at = k * piece, n = std::min(piece, bytes - at);
-      pieces.clear();
-      for (std::size_t i = 0; i < inputs.size(); i++) {
-        ssize_t r = read_all(inputs[i]->fd(), buf[i].get(), n, off_t(at));
-        if (r < 0) unreadable = true;
-        if (r != ssize_t(n)) changed = true;
-        pieces.emplace_back(buf[i].get(), n / 4);
-      }
+      p.first = at / 4;
+      p.size = n / 4;
+      auto result = work(p);
       if (changed || unreadable) return;
-      step(at / 4, pieces);
-      if (out) out->write_at(pieces[0].data(), n, at);
+      if (out && !result.empty()) out->write_at(result.data(), result.size_bytes(), at);
     }
   };
   if (count > 1)
@@ -45,6 +49,23 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out
   for (Input* in : inputs)
     if (read_all(in->fd(), more, sizeof more, off_t(bytes)) == sizeof more) changed = true;
   return changed ? Pieces::changed : Pieces::done;
+}
+
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
+  const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
+  return in_pieces(inputs, values, piece, out, [&] {
+    std::vector<std::vector<std::uint32_t>> buf(inputs.size(), std::vector<std::uint32_t>(piece / 4));
+    std::vector<std::span<std::uint32_t>> pieces;
+    return [&step, buf = std::move(buf), pieces = std::move(pieces)](Piece& p) mutable -> std::span<const std::uint32_t> {
+      pieces.clear();
+      for (std::size_t i = 0; i < buf.size(); i++) {
+        if (!p.read(i, buf[i].data())) return {};
+        pieces.emplace_back(buf[i].data(), p.size);
+      }
+      step(p.first, pieces);
+      return pieces[0];
+    };
+  });
 }
 
 }  // namespace frame
