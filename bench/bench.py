@@ -1,10 +1,13 @@
 """Side-by-side timing of the tools, the copy floors and numpy scripts.
 
 For each job the four commands run interleaved, several times; the figures
-are medians, and peak memory is the resident set of the child process. The
-floors: the two-core copy (copy_floor: every input read and the output
-written through user space in half-MiB pieces by two threads, no
-arithmetic) and dd on one core.
+are medians. The floors: the two-core copy (copy_floor: every input read and
+the output written through user space in half-MiB pieces by two threads, no
+arithmetic) and dd on one core. Peak memory is the resident set of the
+child process, as a multiple of the largest input; its floor is the same
+tool's on the first 4 KiB of each input, mostly the pages of the shared
+libraries it runs, which no frame size changes: the goal is on what the
+tool holds beyond that.
 """
 import os
 import platform
@@ -119,7 +122,7 @@ def main():
     print(f"machine: {platform.node()} {platform.machine()}, {os.cpu_count()} cores, "
           f"{platform.platform()}, numpy {np.__version__}; medians of {RUNS} runs")
     print(f"{'tool':9} {'tool s':>7} {'copy s':>7} {'dd s':>6} {'numpy s':>8} {'/copy':>6} {'/dd':>6} "
-          f"{'/numpy':>7} {'peak':>6}  goals")
+          f"{'/numpy':>7} {'peak':>6} {'floor':>6}  goals")
     ok = True
     for tool, names, (g_copy, g_np, g_mem) in JOBS:
         exe = os.path.join(BIN, tool)
@@ -133,6 +136,10 @@ def main():
         py = ["/usr/bin/python3", "-c", "import sys, numpy as np\na = sys.argv[1:]\n" + NUMPY[tool]] + ins + [out]
         cmds = {"tool": [exe] + ins + [out], "copy": [copy_floor] + ins + [out], "dd": dd, "numpy": py}
         times = {k: [] for k in cmds}
+        for i, p in enumerate(ins):
+            with open(p, "rb") as f, open(f"{work}/tiny{i}", "wb") as t:
+                t.write(f.read(4096))
+        floor = run([exe] + [f"{work}/tiny{i}" for i in range(len(ins))] + [out])[1]
         peak = 0
         for _ in range(RUNS):
             for k, cmd in cmds.items():
@@ -144,13 +151,13 @@ def main():
                     peak = max(peak, rss)
         m = {k: statistics.median(v) for k, v in times.items()}
         r_copy, r_dd, r_np = m["tool"] / m["copy"], m["tool"] / m["dd"], m["tool"] / m["numpy"]
-        frames = peak / largest
-        met = r_copy <= g_copy and (g_np is None or r_np <= g_np) and frames <= g_mem
+        frames, floor_frames = peak / largest, floor / largest
+        met = r_copy <= g_copy and (g_np is None or r_np <= g_np) and frames - floor_frames <= g_mem
         ok &= met
         goals = f"/copy<={g_copy} " + (f"/numpy<={g_np} " if g_np else "")
-        goals += f"peak<={g_mem}  {'met' if met else 'MISSED'}"
+        goals += f"peak-floor<={g_mem}  {'met' if met else 'MISSED'}"
         print(f"{tool:9} {m['tool']:7.3f} {m['copy']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_copy:6.2f} "
-              f"{r_dd:6.2f} {r_np:7.2f} {frames:5.2f}x  {goals}", flush=True)
+              f"{r_dd:6.2f} {r_np:7.2f} {frames:5.2f}x {floor_frames:5.2f}x  {goals}", flush=True)
     # What the exact vector math left to the scalar library call.
     fallbacks = os.path.join(BIN, "..", "dev", "fallbacks")
     if os.path.exists(fallbacks):

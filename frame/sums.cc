@@ -98,7 +98,7 @@ bool Sums::fold_together(std::deque<Input>& in, std::size_t values) {
   }
   for (auto& i : in)
     if (!i.rewind()) fail("%s", problems);
-  out_.restart();
+  if (replaces) out_.restart();
   result_ = Frame();
   return false;
 }

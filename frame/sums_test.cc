@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,18 @@ const Fold halving{
       }
     },
 };
+
+// Inputs that each grow by a value the first time `growing` folds a DC
+// value, as if written to while read.
+std::vector<std::string>* to_grow = nullptr;
+const Fold growing{
+    [](float sum, float v) {
+      for (std::string& path : to_grow ? *to_grow : std::vector<std::string>{})
+        std::ofstream(path, std::ios::binary | std::ios::app) << testkit::be({1.0f});
+      to_grow = nullptr;
+      return halving.fold_edge(sum, v);
+    },
+    halving.fold_bins, halving.finish_edge, halving.finish_bins};
 
 // The same as plain loops over whole frames: what every route must give.
 std::vector<float> reference(const std::vector<std::vector<float>>& in) {
@@ -82,10 +95,10 @@ class SumsTest : public testkit::TempDir {
     }
   }
   // Folds the inputs into `out` and tells whether they were folded together.
-  bool fold_into(const std::string& out) {
+  bool fold_into(const std::string& out, const Fold& rule = halving) {
     std::vector<char*> args;
     for (auto& path : paths_) args.push_back(path.data());
-    Sums sums(args, out.c_str(), halving);
+    Sums sums(args, out.c_str(), rule);
     sums.write();
     return sums.together();
   }
@@ -94,8 +107,9 @@ class SumsTest : public testkit::TempDir {
 };
 
 TEST_F(SumsTest, TogetherWithinTheDescriptorLimitOneAfterAnotherBeyond) {
-  // Seven pieces of an odd length: both cores take several.
-  make(12, 100001);
+  // An odd length, of several pieces both together (each core takes a few)
+  // and one after another.
+  make(12, 300001);
   auto want = testkit::be(reference(in_));
   std::size_t now = held();
   struct {
@@ -111,11 +125,26 @@ TEST_F(SumsTest, TogetherWithinTheDescriptorLimitOneAfterAnotherBeyond) {
 }
 
 TEST_F(SumsTest, TogetherIntoAnOutputNotReplacedHeldWhole) {
-  make(3, 100001);
+  make(3, 300001);
   testkit::write_file(p("out"), "two names");
   ASSERT_EQ(link(p("out").c_str(), p("out2").c_str()), 0);  // written in place
   EXPECT_TRUE(fold_into(p("out")));
   EXPECT_TRUE(testkit::read_file(p("out2")) == testkit::be(reference(in_)));
+}
+
+TEST_F(SumsTest, InputsThatChangeWhileFoldedTogetherAreFoldedAgainOneAfterAnother) {
+  make(3, 300001);
+  testkit::write_file(p("in-place"), "two names");
+  ASSERT_EQ(link(p("in-place").c_str(), p("in-place2").c_str()), 0);
+  for (auto& v : in_) v.push_back(1.0f);
+  auto want = testkit::be(reference(in_));
+  for (const char* out : {"out", "in-place"}) {
+    SCOPED_TRACE(out);
+    to_grow = &paths_;
+    EXPECT_FALSE(fold_into(p(out), growing));
+    EXPECT_TRUE(testkit::read_file(p(out)) == want);
+    for (std::string& path : paths_) truncate(path.c_str(), 300001 * 4);
+  }
 }
 
 TEST_F(SumsTest, DescriptorsLeftAreTheLimitLessThoseHeld) {
