@@ -1,10 +1,10 @@
 // Fuzz: average's rule, folded and finished a piece at a time as the first
 // byte of the input picks, every input's piece in turn, on one to four
 // frames of one length cut from the rest (its second byte says how many),
-// gives as many values as a frame holds: DC and Nyquist are the means in input order; a bin is its mean
-// magnitude m at the angle of its summed phases, stepped into [-PI, PI] by
-// PI, a NaN in both slots when any input has one there, and else, with a
-// finite m, within [-m, m] in both.
+// gives as many values as a frame holds: DC and Nyquist are the means in
+// input order; a bin is its mean magnitude m at the angle of its summed
+// phases, stepped into [-PI, PI] by PI, a NaN in both slots when any input
+// has one there, and else, with a finite m, within [-m, m] in both.
 #include <cmath>
 
 #include "average.h"
