@@ -1,7 +1,7 @@
 #include "pieces.h"
 
 #include <algorithm>
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "cores.h"
@@ -19,14 +19,15 @@ bool Piece::read(std::size_t i, std::uint32_t* to) {
   return r == ssize_t(n);
 }
 
-Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, Output* out,
-                 const std::function<Work()>& each_core) {
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, std::size_t scratch,
+                 Output* out, const Work& work) {
   const std::size_t bytes = values * 4, count = (bytes + piece - 1) / piece;
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> changed = false, unreadable = false;
   auto worker = [&] {
-    Work work = each_core();
+    std::unique_ptr<std::byte[]> own(new std::byte[scratch]);
     Piece p;
+    p.scratch = {own.get(), scratch};
     p.inputs_ = inputs;
     p.changed_ = &changed;
     p.unreadable_ = &unreadable;
@@ -53,18 +54,15 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t
 
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
   const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
-  return in_pieces(inputs, values, piece, out, [&] {
-    std::vector<std::vector<std::uint32_t>> buf(inputs.size(), std::vector<std::uint32_t>(piece / 4));
+  return in_pieces(inputs, values, piece, inputs.size() * piece, out, [&](Piece& p) -> std::span<const std::uint32_t> {
+    auto* buf = reinterpret_cast<std::uint32_t*>(p.scratch.data());
     std::vector<std::span<std::uint32_t>> pieces;
-    return [&step, buf = std::move(buf), pieces = std::move(pieces)](Piece& p) mutable -> std::span<const std::uint32_t> {
-      pieces.clear();
-      for (std::size_t i = 0; i < buf.size(); i++) {
-        if (!p.read(i, buf[i].data())) return {};
-        pieces.emplace_back(buf[i].data(), p.size);
-      }
-      step(p.first, pieces);
-      return pieces[0];
-    };
+    for (std::size_t i = 0; i < inputs.size(); i++) {
+      pieces.emplace_back(buf + i * piece / 4, p.size);
+      if (!p.read(i, pieces[i].data())) return {};
+    }
+    step(p.first, pieces);
+    return pieces[0];
   });
 }
 

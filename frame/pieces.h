@@ -28,25 +28,27 @@ using Work = std::function<std::span<const std::uint32_t>(Piece& p)>;
 class Piece {
  public:
   std::size_t first = 0, size = 0;
+  // Memory of the core's own, as much as the run was asked for, kept from
+  // one piece to the next; what it holds at first is undefined.
+  std::span<std::byte> scratch;
   // Input i's values here, into `to` (room for `size`). False when they
   // cannot be read whole: the work then gives up, and so does the run.
   bool read(std::size_t i, std::uint32_t* to);
 
  private:
-  friend Pieces in_pieces(std::span<Input* const>, std::size_t, std::size_t, Output*,
-                          const std::function<Work()>&);
+  friend Pieces in_pieces(std::span<Input* const>, std::size_t, std::size_t, std::size_t, Output*, const Work&);
   std::span<Input* const> inputs_;
   std::atomic<bool>* changed_ = nullptr;
   std::atomic<bool>* unreadable_ = nullptr;
 };
 
-// Runs over all `values` values of the inputs, `piece` bytes (a whole
-// number of bins) at a time, on every core; `each_core` is called once on
-// each to make its work, with buffers of its own. `changed` when an input
-// did not deliver what its size promised (it changed while read): the
-// caller then starts again another way.
-Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, Output* out,
-                 const std::function<Work()>& each_core);
+// Runs `work` over all `values` values of the inputs, `piece` bytes (a
+// whole number of bins) at a time, on every core, each with `scratch` bytes
+// of its own. `changed` when an input did not deliver what its size
+// promised (it changed while read): the caller then starts again another
+// way.
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, std::size_t scratch,
+                 Output* out, const Work& work);
 
 // What becomes of the pieces from value index `first` of the inputs, read
 // all at once, in file order: pieces[0] becomes the output's.

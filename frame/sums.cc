@@ -1,7 +1,6 @@
 #include "sums.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "bins.h"
 #include "cores.h"
@@ -69,26 +68,25 @@ bool Sums::fold_together(std::deque<Input>& in, std::size_t values) {
   // read: until then it is held whole.
   const bool replaces = out_.replaces();
   if (!replaces) result_ = Frame(std::int32_t(values));
-  auto each_core = [&]() -> Work {
-    std::vector<float> re(pairs(fold_piece / 4)), im(re.size());
-    std::vector<std::uint32_t> buf(fold_piece / 4);
-    return [this, &inputs, replaces, re = std::move(re), im = std::move(im),
-            buf = std::move(buf)](Piece& p) mutable -> std::span<const std::uint32_t> {
-      Bins sums{{re.data(), pairs(p.size)}, {im.data(), pairs(p.size)}};
-      std::fill_n(re.data(), sums.size(), 0.0f);
-      std::fill_n(im.data(), sums.size(), 0.0f);
-      for (std::size_t i = 0; i < inputs.size(); i++) {
-        if (!p.read(i, buf.data())) return {};
-        fold(rule_, p.first, {buf.data(), p.size}, sums);
-      }
-      finish(rule_, count_, p.first, sums);
-      std::span<std::uint32_t> out{buf.data(), p.size};
-      if (!replaces) out = result_.words().subspan(p.first, p.size);
-      join(sums, out);
-      return out;
-    };
+  // A core's scratch: a piece of an input, then its sums, pairs apart.
+  const std::size_t room = pairs(fold_piece / 4);
+  auto work = [&](Piece& p) -> std::span<const std::uint32_t> {
+    auto* buf = reinterpret_cast<std::uint32_t*>(p.scratch.data());
+    auto* re = reinterpret_cast<float*>(buf + fold_piece / 4);
+    Bins sums{{re, pairs(p.size)}, {re + room, pairs(p.size)}};
+    std::fill_n(sums.re.data(), sums.size(), 0.0f);
+    std::fill_n(sums.im.data(), sums.size(), 0.0f);
+    for (std::size_t i = 0; i < inputs.size(); i++) {
+      if (!p.read(i, buf)) return {};
+      fold(rule_, p.first, {buf, p.size}, sums);
+    }
+    finish(rule_, count_, p.first, sums);
+    std::span<std::uint32_t> out{buf, p.size};
+    if (!replaces) out = result_.words().subspan(p.first, p.size);
+    join(sums, out);
+    return out;
   };
-  switch (in_pieces(inputs, values, fold_piece, replaces ? &out_ : nullptr, each_core)) {
+  switch (in_pieces(inputs, values, fold_piece, fold_piece + 8 * room, replaces ? &out_ : nullptr, work)) {
     case Pieces::done:
       return true;
     case Pieces::unreadable:
