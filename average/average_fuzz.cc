@@ -1,10 +1,10 @@
 // Fuzz: average's rule, folded and finished a piece at a time as the first
-// byte of the input picks, on one to four frames of one length cut from the
-// rest (its second byte says how many), gives as many values as a frame
-// holds: DC and Nyquist are the means in input order; a bin is its mean
-// magnitude m at the angle of its summed phases, stepped into [-PI, PI] by
-// PI, a NaN in both slots when any input has one there, and else, with a
-// finite m, within [-m, m] in both.
+// byte of the input picks, every input's piece in turn, on one to four
+// frames of one length cut from the rest (its second byte says how many),
+// gives as many values as a frame holds: DC and Nyquist are the means in
+// input order; a bin is its mean magnitude m at the angle of its summed
+// phases, stepped into [-PI, PI] by PI, a NaN in both slots when any input
+// has one there, and else, with a finite m, within [-m, m] in both.
 #include <cmath>
 
 #include "average.h"
@@ -14,20 +14,18 @@
 // The float nearest pi.
 static const float PI = static_cast<float>(std::atan(1.0) * 4.0);
 
-// The inputs folded `piece` values at a time, then finished so.
+// The inputs folded a piece of `piece` values at a time, every input's in
+// turn into sums of that piece alone, then finished and joined.
 static std::vector<float> average_of(const std::vector<std::vector<std::uint32_t>>& in, std::size_t piece) {
-  std::size_t len = in[0].size();
-  std::vector<float> sums(len + len % 2);  // a lone last bin has two sums
-  for (auto& w : in)
-    testkit::pieces(len, piece, [&](std::size_t first, std::size_t count) {
-      frame::fold(average::rule, first, std::span(w).subspan(first, count),
-                  std::span(sums).subspan(first, count + count % 2));
-    });
-  testkit::pieces(sums.size(), piece, [&](std::size_t first, std::size_t count) {
-    frame::finish(average::rule, int(in.size()), first, std::span(sums).subspan(first, count));
+  std::vector<std::uint32_t> out(in[0].size());
+  testkit::pieces(out.size(), piece, [&](std::size_t first, std::size_t count) {
+    std::vector<float> re((count + 1) / 2), im(re.size());  // a lone last bin has two sums
+    frame::Bins sums{re, im};
+    for (auto& w : in) frame::fold(average::rule, first, std::span(w).subspan(first, count), sums);
+    frame::finish(average::rule, int(in.size()), first, sums);
+    frame::join(sums, std::span(out).subspan(first, count));
   });
-  sums.resize(len);
-  return sums;
+  return testkit::values(out);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

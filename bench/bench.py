@@ -1,10 +1,17 @@
-"""Side-by-side timing of the tools, the copy floor and numpy scripts.
+"""Side-by-side timing of the tools, the copy floors and numpy scripts.
 
-For each job the three commands run interleaved, several times; the figures
-are medians, and peak memory is the resident set of the child process.
+For each job the four commands run interleaved, several times; the figures
+are medians. The floors: the two-core copy (copy_floor: every input read and
+the output written through user space in half-MiB pieces by two threads, no
+arithmetic) and dd on one core. Peak memory is the resident set of the
+child process, as a multiple of the largest input; its floor is the same
+tool's on the first 4 KiB of each input, mostly the pages of the shared
+libraries it runs, which no frame size changes: the goal is on what the
+tool holds beyond that.
 """
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
@@ -71,11 +78,11 @@ o.astype(">f4").tofile(a[-1])
 """,
 }
 
-JOBS = [  # tool, input names, goals (copy floor, numpy, peak frames)
-    ("modulus", ["big"], (1.25, None, 0.1)),
-    ("subtract", ["big", "big2"], (1.35, None, 0.1)),
-    ("decibel", ["big"], (1.5, None, 0.1)),
-    ("average", [f"part{i}" for i in range(8)], (3.0, 0.25, 1.2)),
+JOBS = [  # tool, input names, goals (two-core copy, numpy, peak frames)
+    ("modulus", ["big"], (1.1, None, 0.1)),
+    ("subtract", ["big", "big2"], (1.1, None, 0.1)),
+    ("decibel", ["big"], (1.2, None, 0.1)),
+    ("average", [f"part{i}" for i in range(8)], (3.0, 0.1, 0.1)),
 ]
 
 
@@ -111,11 +118,13 @@ def main():
     env.pop("OPENBLAS_CORETYPE", None)
     env.pop("OPENBLAS_L2_SIZE", None)
 
+    copy_floor = os.path.join(BIN, "..", "dev", "copy_floor")
     print(f"machine: {platform.node()} {platform.machine()}, {os.cpu_count()} cores, "
           f"{platform.platform()}, numpy {np.__version__}; medians of {RUNS} runs")
-    print(f"{'tool':9} {'tool s':>7} {'dd s':>6} {'numpy s':>8} {'/dd':>6} {'/numpy':>7} {'peak':>6}  goals")
+    print(f"{'tool':9} {'tool s':>7} {'copy s':>7} {'dd s':>6} {'numpy s':>8} {'/copy':>6} {'/dd':>6} "
+          f"{'/numpy':>7} {'peak':>6} {'floor':>6}  goals")
     ok = True
-    for tool, names, (g_dd, g_np, g_mem) in JOBS:
+    for tool, names, (g_copy, g_np, g_mem) in JOBS:
         exe = os.path.join(BIN, tool)
         if not os.path.exists(exe):
             continue
@@ -125,31 +134,41 @@ def main():
         dd = ["sh", "-c", f"dd if={ins[0]} of={out} bs=1M status=none" +
               "".join(f"; dd if={p} of=/dev/null bs=1M status=none" for p in ins[1:])]
         py = ["/usr/bin/python3", "-c", "import sys, numpy as np\na = sys.argv[1:]\n" + NUMPY[tool]] + ins + [out]
-        times = {"tool": [], "dd": [], "numpy": []}
+        cmds = {"tool": [exe] + ins + [out], "copy": [copy_floor] + ins + [out], "dd": dd, "numpy": py}
+        times = {k: [] for k in cmds}
+        for i, p in enumerate(ins):
+            with open(p, "rb") as f, open(f"{work}/tiny{i}", "wb") as t:
+                t.write(f.read(4096))
+        floor = run([exe] + [f"{work}/tiny{i}" for i in range(len(ins))] + [out])[1]
         peak = 0
         for _ in range(RUNS):
-            if os.path.exists(out):
-                os.remove(out)
-            t, rss = run([exe] + ins + [out])
-            times["tool"].append(t)
-            peak = max(peak, rss)
-            os.remove(out)
-            times["dd"].append(run(dd)[0])
-            os.remove(out)
-            times["numpy"].append(run(py)[0])
+            for k, cmd in cmds.items():
+                if os.path.exists(out):
+                    os.remove(out)
+                t, rss = run(cmd)
+                times[k].append(t)
+                if k == "tool":
+                    peak = max(peak, rss)
         m = {k: statistics.median(v) for k, v in times.items()}
-        r_dd, r_np, frames = m["tool"] / m["dd"], m["tool"] / m["numpy"], peak / largest
-        met = (g_dd is None or r_dd <= g_dd) and (g_np is None or r_np <= g_np) and frames <= g_mem
+        r_copy, r_dd, r_np = m["tool"] / m["copy"], m["tool"] / m["dd"], m["tool"] / m["numpy"]
+        frames, floor_frames = peak / largest, floor / largest
+        met = r_copy <= g_copy and (g_np is None or r_np <= g_np) and frames - floor_frames <= g_mem
         ok &= met
-        goals = f"/dd<={g_dd} " if g_dd else ""
-        goals += f"/numpy<={g_np} " if g_np else ""
-        goals += f"peak<={g_mem}  {'met' if met else 'MISSED'}"
-        print(f"{tool:9} {m['tool']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_dd:6.2f} {r_np:7.2f} "
-              f"{frames:5.2f}x  {goals}", flush=True)
+        goals = f"/copy<={g_copy} " + (f"/numpy<={g_np} " if g_np else "")
+        goals += f"peak-floor<={g_mem}  {'met' if met else 'MISSED'}"
+        print(f"{tool:9} {m['tool']:7.3f} {m['copy']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_copy:6.2f} "
+              f"{r_dd:6.2f} {r_np:7.2f} {frames:5.2f}x {floor_frames:5.2f}x  {goals}", flush=True)
     # What the exact vector math left to the scalar library call.
     fallbacks = os.path.join(BIN, "..", "dev", "fallbacks")
     if os.path.exists(fallbacks):
-        subprocess.run([fallbacks, f"{work}/big"] + [f"{work}/part{i}" for i in range(8)])
+        lines = subprocess.run([fallbacks, f"{work}/big"] + [f"{work}/part{i}" for i in range(8)],
+                               capture_output=True, text=True).stdout.splitlines()
+        for line in lines:
+            # "... N of M values ...": the share the scalar call took.
+            found = re.search(r"(\d+) of (\d+) values", line)
+            if found and int(found[2]):
+                line += f"; share {100 * int(found[1]) / int(found[2]):.5f}%"
+            print(line)
     subprocess.run(["rm", "-rf", work])
     print("all goals met" if ok else "some goals missed")
 

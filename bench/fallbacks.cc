@@ -29,16 +29,17 @@ int main(int argc, char** argv) {
               (unsigned long long)(vecmath::scalar_fallbacks() - before), f.size());
   if (argc < 3) return 0;
   std::size_t length = 0, values = 0;
-  Frame sums;
+  Frame re, im;  // the sums, in pairs
   before = vecmath::scalar_fallbacks();
   for (int i = 2; i < argc; i++) {
     Frame in = raw(argv[i]);
     length = std::size_t(in.size());
     values += length;
-    sums.reserve(length + 1);
-    fold(average::rule, 0, in.words(), {sums.data(), length + length % 2});
+    re.reserve((length + 1) / 2);
+    im.reserve((length + 1) / 2);
+    fold(average::rule, 0, in.words(), {{re.data(), (length + 1) / 2}, {im.data(), (length + 1) / 2}});
   }
-  finish(average::rule, argc - 2, 0, {sums.data(), length + length % 2});
+  finish(average::rule, argc - 2, 0, {{re.data(), (length + 1) / 2}, {im.data(), (length + 1) / 2}});
   std::printf("average of %d frames: %llu of %zu values (phases, then both parts of each result) by the scalar call\n",
               argc - 2, (unsigned long long)(vecmath::scalar_fallbacks() - before), values + length);
   return 0;

@@ -33,21 +33,6 @@ FRAME_WIDEST void join(const float* re, const float* im, std::size_t m, std::spa
   if (whole < m) v[2 * whole] = to_file(re[whole]);
 }
 
-// The same for sums, always in host order and always of whole bins.
-FRAME_WIDEST void split_sums(std::span<const float> s, float* re, float* im, std::size_t m) {
-  for (std::size_t i = 0; i < m; i++) {
-    re[i] = s[2 * i];
-    im[i] = s[2 * i + 1];
-  }
-}
-
-FRAME_WIDEST void join_sums(const float* re, const float* im, std::size_t m, std::span<float> s) {
-  for (std::size_t i = 0; i < m; i++) {
-    s[2 * i] = re[i];
-    s[2 * i + 1] = im[i];
-  }
-}
-
 // The runs of bins of n values from index `first` on: f(k, m) for each run
 // of m bins starting at index k of the piece.
 template <class F>
@@ -92,26 +77,28 @@ void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::s
   });
 }
 
-void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, std::span<float> sums) {
-  for (std::size_t k = 0; first == 0 && k < 2 && k < in.size(); k++)
-    sums[k] = r.fold_edge(sums[k], from_file(in[k]));
-  alignas(64) float re[batch], im[batch], s_re[batch], s_im[batch];
+void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, Bins sums) {
+  for (std::size_t k = 0; first == 0 && k < 2 && k < in.size(); k++) {
+    float& sum = k == 0 ? sums.re[0] : sums.im[0];
+    sum = r.fold_edge(sum, from_file(in[k]));
+  }
+  alignas(64) float re[batch], im[batch];
   runs(first, in.size(), [&](std::size_t k, std::size_t m) {
     split(in.subspan(k, std::min(2 * m, in.size() - k)), re, im, m);
-    split_sums(sums.subspan(k, 2 * m), s_re, s_im, m);
-    r.fold_bins({{s_re, m}, {s_im, m}}, {{re, m}, {im, m}});
-    join_sums(s_re, s_im, m, sums.subspan(k, 2 * m));
+    r.fold_bins({sums.re.subspan(k / 2, m), sums.im.subspan(k / 2, m)}, {{re, m}, {im, m}});
   });
 }
 
-void finish(const Fold& r, int count, std::size_t first, std::span<float> sums) {
-  for (std::size_t k = 0; first == 0 && k < 2 && k < sums.size(); k++) sums[k] = r.finish_edge(sums[k], count);
-  alignas(64) float s_re[batch], s_im[batch];
-  runs(first, sums.size(), [&](std::size_t k, std::size_t m) {
-    split_sums(sums.subspan(k, 2 * m), s_re, s_im, m);
-    r.finish_bins({{s_re, m}, {s_im, m}}, count);
-    join_sums(s_re, s_im, m, sums.subspan(k, 2 * m));
+void finish(const Fold& r, int count, std::size_t first, Bins sums) {
+  if (first == 0 && sums.size() > 0) {
+    sums.re[0] = r.finish_edge(sums.re[0], count);
+    sums.im[0] = r.finish_edge(sums.im[0], count);
+  }
+  runs(first, 2 * sums.size(), [&](std::size_t k, std::size_t m) {
+    r.finish_bins({sums.re.subspan(k / 2, m), sums.im.subspan(k / 2, m)}, count);
   });
 }
+
+void join(Bins pairs, std::span<std::uint32_t> out) { join(pairs.re.data(), pairs.im.data(), pairs.size(), out); }
 
 }  // namespace frame

@@ -31,12 +31,20 @@ void magnitudes(Bins b);
 void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v);
 // The same for two inputs: `a` becomes the output, given `b` of the same size.
 void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::span<const std::uint32_t> b);
+// Running sums, for rules that fold: the values of a frame as pairs kept
+// apart, sums.re[j] and sums.im[j] those of its values 2j and 2j + 1: of
+// the DC and Nyquist values for j = 0, of bin j otherwise (a lone last
+// value's second sum being of zeros). A stretch of a frame from value index
+// `first` (even) has its pairs from first / 2 on.
+//
 // Adds the values from index `first` on of an input in file byte order to
-// `sums`, the sums of the same values in host order, with room for a lone
-// last value's second slot (its size is that of `in` rounded up to even).
-void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, std::span<float> sums);
-// Finishes the sums from index `first` (even) on, in place: whole bins, a
-// lone last value's padded to one.
-void finish(const Fold& r, int count, std::size_t first, std::span<float> sums);
+// their sums, (in.size() + 1) / 2 pairs.
+void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, Bins sums);
+// Turns the sums of `count` inputs of the pairs from `first` on into the
+// output's values, in place.
+void finish(const Fold& r, int count, std::size_t first, Bins sums);
+// Pairs into values in file byte order: out.size() of them, the last pair
+// giving only its first when that is odd.
+void join(Bins pairs, std::span<std::uint32_t> out);
 
 }  // namespace frame

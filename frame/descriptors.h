@@ -1,7 +1,10 @@
-// Paths that name one of the process's own descriptors: /dev/stdin,
-// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N (also by our pid
-// or as thread-self), or a symbolic link to such a name.
+// The process's own descriptors: paths that name one (/dev/stdin,
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N, also by our pid
+// or as thread-self, or a symbolic link to such a name), and how many more
+// it may open.
 #pragma once
+
+#include <cstddef>
 
 namespace frame {
 
@@ -11,5 +14,9 @@ int descriptor_named(const char* path);
 
 // Whether the descriptor is open for writing.
 bool open_for_writing(int fd);
+
+// How many more descriptors the process may open now: its limit
+// (RLIMIT_NOFILE) less those it holds.
+std::size_t descriptors_left();
 
 }  // namespace frame

@@ -1,7 +1,6 @@
 #include "pieces.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -11,28 +10,34 @@
 
 namespace frame {
 
-Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
-  // Pieces are a whole number of bins.
-  const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
+bool Piece::read(std::size_t i, std::uint32_t* to) {
+  if (*changed_ || *unreadable_) return false;
+  std::size_t n = size * 4;
+  ssize_t r = read_all(inputs_[i]->fd(), to, n, off_t(first * 4));
+  if (r < 0) *unreadable_ = true;
+  if (r != ssize_t(n)) *changed_ = true;
+  return r == ssize_t(n);
+}
+
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, std::size_t scratch,
+                 Output* out, const Work& work) {
   const std::size_t bytes = values * 4, count = (bytes + piece - 1) / piece;
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> changed = false, unreadable = false;
   auto worker = [&] {
-    std::vector<std::unique_ptr<std::uint32_t[]>> buf;
-    std::vector<std::span<std::uint32_t>> pieces;
-    for (std::size_t i = 0; i < inputs.size(); i++) buf.emplace_back(new std::uint32_t[piece / 4]);
+    std::unique_ptr<std::byte[]> own(new std::byte[scratch]);
+    Piece p;
+    p.scratch = {own.get(), scratch};
+    p.inputs_ = inputs;
+    p.changed_ = &changed;
+    p.unreadable_ = &unreadable;
     for (std::size_t k; (k = next++) < count && !changed && !unreadable;) {
       std::size_t at = k * piece, n = std::min(piece, bytes - at);
-      pieces.clear();
-      for (std::size_t i = 0; i < inputs.size(); i++) {
-        ssize_t r = read_all(inputs[i]->fd(), buf[i].get(), n, off_t(at));
-        if (r < 0) unreadable = true;
-        if (r != ssize_t(n)) changed = true;
-        pieces.emplace_back(buf[i].get(), n / 4);
-      }
+      p.first = at / 4;
+      p.size = n / 4;
+      auto result = work(p);
       if (changed || unreadable) return;
-      step(at / 4, pieces);
-      if (out) out->write_at(pieces[0].data(), n, at);
+      if (out && !result.empty()) out->write_at(result.data(), result.size_bytes(), at);
     }
   };
   if (count > 1)
@@ -45,6 +50,20 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out
   for (Input* in : inputs)
     if (read_all(in->fd(), more, sizeof more, off_t(bytes)) == sizeof more) changed = true;
   return changed ? Pieces::changed : Pieces::done;
+}
+
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
+  const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
+  return in_pieces(inputs, values, piece, inputs.size() * piece, out, [&](Piece& p) -> std::span<const std::uint32_t> {
+    auto* buf = reinterpret_cast<std::uint32_t*>(p.scratch.data());
+    std::vector<std::span<std::uint32_t>> pieces;
+    for (std::size_t i = 0; i < inputs.size(); i++) {
+      pieces.emplace_back(buf + i * piece / 4, p.size);
+      if (!p.read(i, pieces[i].data())) return {};
+    }
+    step(p.first, pieces);
+    return pieces[0];
+  });
 }
 
 }  // namespace frame

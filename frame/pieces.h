@@ -1,8 +1,10 @@
-// Regular files worked on in pieces by every core at once: each core reads a
-// piece of every input at its offset, works on it and writes the result at
-// the same offset, so no piece crosses from one core to another.
+// Regular files worked on in pieces by every core at once: each core takes
+// the next piece, reads the inputs there at their offsets, works on them and
+// writes the result at the same offset, so no piece crosses from one core to
+// another.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,19 +15,47 @@
 
 namespace frame {
 
-// What becomes of the pieces from value index `first` of the inputs, in file
-// order: pieces[0] becomes the output's.
-using Step = std::function<void(std::size_t first, std::span<const std::span<std::uint32_t>> pieces)>;
-
 enum class Pieces { done, changed, unreadable };
 
-// Inputs worked on at once hold no more than this, whatever their number.
-inline constexpr std::size_t most_in_pieces = 16;
+class Piece;
 
-// Runs `step` over all `values` values of the inputs, in pieces on every
-// core, writing pieces[0] to `out` at its place when there is one.
-// `changed` when an input did not deliver what its size promised (it
-// changed while read): the caller then starts again the usual way.
+// What a core does with each piece it takes: the output's values of that
+// piece in file order, written at their place; none to write nothing.
+using Work = std::function<std::span<const std::uint32_t>(Piece& p)>;
+
+// The piece a core works on: values [first, first + size) of every input,
+// read as the work asks for them.
+class Piece {
+ public:
+  std::size_t first = 0, size = 0;
+  // Memory of the core's own, as much as the run was asked for, kept from
+  // one piece to the next; what it holds at first is undefined.
+  std::span<std::byte> scratch;
+  // Input i's values here, into `to` (room for `size`). False when they
+  // cannot be read whole: the work then gives up, and so does the run.
+  bool read(std::size_t i, std::uint32_t* to);
+
+ private:
+  friend Pieces in_pieces(std::span<Input* const>, std::size_t, std::size_t, std::size_t, Output*, const Work&);
+  std::span<Input* const> inputs_;
+  std::atomic<bool>* changed_ = nullptr;
+  std::atomic<bool>* unreadable_ = nullptr;
+};
+
+// Runs `work` over all `values` values of the inputs, `piece` bytes (a
+// whole number of bins) at a time, on every core, each with `scratch` bytes
+// of its own. `changed` when an input did not deliver what its size
+// promised (it changed while read): the caller then starts again another
+// way.
+Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, std::size_t scratch,
+                 Output* out, const Work& work);
+
+// What becomes of the pieces from value index `first` of the inputs, read
+// all at once, in file order: pieces[0] becomes the output's.
+using Step = std::function<void(std::size_t first, std::span<const std::span<std::uint32_t>> pieces)>;
+
+// The same, for work that wants the piece of every input at hand: all of
+// them hold no more than a core's piece (sizes.h) whatever their number.
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step);
 
 }  // namespace frame

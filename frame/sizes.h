@@ -22,6 +22,11 @@ inline constexpr std::size_t convert_halves_min = std::size_t(1) << 20;
 // and writes them: small enough to stay in its cache.
 inline constexpr std::size_t core_piece = std::size_t(1) << 19;
 
+// Inputs folded together are folded a piece of this many bytes at a time,
+// one input's after another's into sums of the piece: the piece and its sums
+// stay in the core's cache while every input passes through.
+inline constexpr std::size_t fold_piece = std::size_t(1) << 16;
+
 // A piece of each input read ahead from a pipe: a whole number of bins, and
 // large enough that calls cost little.
 inline constexpr std::size_t ahead_piece = std::size_t(1) << 19;

@@ -2,7 +2,9 @@
 // count it prints, and the memory it holds (the bad-input table has the
 // inputs it refuses).
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 
@@ -119,7 +121,7 @@ TEST_F(Average, MemoryThatCannotBeHadFailsCleanly) {
   GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
 #endif
   // The least address space (KiB) in which a run on a small frame succeeds:
-  // what the program and this host's libraries take.
+  // what the program and this host's libraries take; then 16 MiB more.
   write_file(p("small.fft"), be({1, 2}));
   auto runs_in = [&](long kib) {
     return sh("ulimit -v " + std::to_string(kib) + "; exec average " + p("small.fft") + " " + p("small.out"))
@@ -131,12 +133,101 @@ TEST_F(Average, MemoryThatCannotBeHadFailsCleanly) {
     long mid = (low + high) / 2;
     (runs_in(mid) ? high : low) = mid;
   }
-  // Then a frame of 32 MiB with 16 MiB more: too little for its sums.
+  std::string limit = "ulimit -v " + std::to_string(high + 16384) + "; ";
+  // A file of 32 MiB is folded a piece at a time, in far less memory than
+  // its frame; from a pipe the sums of the whole frame are held, and the
+  // limit refuses them.
   write_file(p("in.fft"), std::string(32 << 20, '\x3f'));
-  auto r = sh("ulimit -v " + std::to_string(high + 16384) + "; exec average " + p("in.fft") + " " + p("out.fft"));
+  auto r = sh(limit + "exec average " + p("in.fft") + " " + p("out.fft"));
+  EXPECT_EQ(r.out, "1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(p("out.fft")).size(), std::size_t(32) << 20);
+  std::remove(p("out.fft").c_str());
+  r = sh("cat " + p("in.fft") + " | (" + limit + "exec average /dev/stdin " + p("out.fft") + ")");
   EXPECT_EQ(r.out, "Out Of Memory!!\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(exists(p("out.fft")));
+}
+
+// The average as plain loops compute it, value by value: what every route
+// must give to the bit.
+std::string reference(const std::vector<std::vector<float>>& in) {
+  const float PI = static_cast<float>(std::atan(1.0) * 4.0);
+  const float n = float(in.size());
+  std::vector<float> out(in[0].size());
+  for (std::size_t k = 0; k < 2 && k < out.size(); k++) {
+    for (auto& v : in) out[k] += v[k];
+    out[k] /= n;
+  }
+  for (std::size_t k = 2; k < out.size(); k += 2) {
+    float mag = 0.0f, phase = 0.0f;
+    for (auto& v : in) {
+      float re = v[k], im = k + 1 < v.size() ? v[k + 1] : 0.0f;
+      float a = im * im, b = re * re, s = a + b;
+      mag += static_cast<float>(std::sqrt(double(s)));
+      phase += static_cast<float>(std::atan2(double(im), double(re)));
+    }
+    mag /= n;
+    while (PI < phase) phase -= PI;
+    while (phase < -PI) phase += PI;
+    out[k] = static_cast<float>(std::cos(double(phase)) * double(mag));
+    if (k + 1 < out.size()) out[k + 1] = static_cast<float>(std::sin(double(phase)) * double(mag));
+  }
+  return be(out);
+}
+
+TEST_F(Average, EveryRouteGivesTheReferenceToTheBit) {
+  // Twenty frames of an odd length, several pieces for each core, of every
+  // size, sign and angle.
+  const std::size_t values = 300001;
+  std::vector<std::vector<float>> in(20, std::vector<float>(values));
+  std::uint32_t seed = 7;
+  for (std::size_t i = 0; i < in.size(); i++) {
+    for (float& x : in[i]) {
+      seed = seed * 1664525 + 1013904223;
+      x = std::ldexp(float(seed >> 9) / float(1 << 23) - 0.5f, int(seed % 41) - 20);
+    }
+    write_file(p("in" + std::to_string(i)), be(in[i]));
+  }
+  const std::string three = reference({in.begin(), in.begin() + 3}), twenty = reference(in);
+  auto names = [&](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; i++) s += " in" + std::to_string(i);
+    return s;
+  };
+  struct {
+    const char* what;
+    std::string cmd;
+    std::string out;  // standard output
+    const std::string& want;
+  } cases[] = {
+      {"files, folded together", "average" + names(3) + " out.fft", "3\n", three},
+      {"more than 16 files", "average" + names(20) + " out.fft", "20\n", twenty},
+      {"more files than may be open: one after another", "ulimit -n 16; average" + names(20) + " out.fft",
+       "20\n", twenty},
+      {"a pipe among files: one after another", "cat in1 | average in0 /dev/stdin in2 out.fft", "3\n", three},
+      {"a pipe, a FIFO and a file",
+       "mkfifo f && { timeout 10 sh -c 'cat in1 > f' & } && cat in0 | average /dev/stdin f in2 out.fft", "3\n",
+       three},
+      {"files, into an output written in place", ": > out.fft && ln out.fft two.fft && average" + names(3) +
+       " two.fft", "3\n", three},
+      {"files, through standard output", "average" + names(3) + " /dev/stdout > out.fft", "", three},
+      {"a pipe, through standard output", "cat in0 | average /dev/stdin in1 in2 /dev/stdout > out.fft", "",
+       three},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(p("out.fft").c_str());
+    std::remove(p("two.fft").c_str());
+    std::remove(p("f").c_str());
+    auto r = sh("cd " + dir_ + " && " + c.cmd);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+    std::string got = read_file(p("out.fft"));
+    ASSERT_EQ(got.size(), c.want.size());
+    std::size_t first = std::mismatch(got.begin(), got.end(), c.want.begin()).first - got.begin();
+    EXPECT_EQ(first, got.size()) << "the first value that differs";
+  }
 }
 
 TEST_F(Average, SamePathAsOutputIsReplaced) {
