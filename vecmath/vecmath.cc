@@ -189,13 +189,27 @@ LANES typename V::I size(typename V::D v) {
 constexpr int size_of(double d) { return int(std::bit_cast<unsigned long long>(d) >> 32); }
 constexpr int tiny = size_of(FLT_MIN);         // 2^-126
 constexpr int huge = size_of(FLT_MAX) - 1;     // just below FLT_MAX
-constexpr int wide_angle = size_of(0x1p16);    // 2^16
 
 // Lanes whose size is outside [lo, hi) in upper halves, NaN included.
 template <class V>
 LANES typename V::I outside(typename V::D v, int lo, int hi) {
   auto s = size<V>(v);
   return (s < lo) | (s >= hi);
+}
+
+// The same test on the floats an input holds, before they are widened: a
+// float's bits, sign cleared, order its sizes as its double's upper half
+// does, so these bounds flag exactly the lanes the ones above flag.
+constexpr int float_tiny = 0x00800000;        // FLT_MIN: tiny
+constexpr int float_huge = 0x7F7FFFF0;        // the least float whose double is not below huge
+constexpr int float_wide_angle = 0x47800000;  // 2^16, beyond which angles go to the scalar call
+constexpr int size_of_float(int bits) { return size_of(double(std::bit_cast<float>(bits))); }
+static_assert(size_of_float(float_tiny) == tiny && size_of_float(float_tiny - 1) < tiny);
+static_assert(size_of_float(float_huge) >= huge && size_of_float(float_huge - 1) < huge);
+template <class V>
+LANES typename V::I outside(typename V::F v, int lo, int hi) {
+  auto b = typename V::I(v) & 0x7FFFFFFF;
+  return (b < lo) | (b >= hi);
 }
 
 // Lanes whose float is not vouched for: see the comment on `slack`.
@@ -230,41 +244,56 @@ LANES std::size_t redo(typename V::I m, std::size_t n, F scalar) {
   return k;
 }
 
-// A block of a call: its n <= W values from index i. Every input is loaded
-// before anything is stored, so an output may be an input.
+// A block of a call: its n <= W values from index i, in two steps. The
+// first computes the vector results; the second rounds them, stores them
+// and hands the doubtful lanes to the scalar expressions. A run of blocks
+// takes its first steps before any second one, so that the calls into SLEEF
+// follow one another instead of each waiting on the checks of the last.
+// Every input of a block is loaded again before its outputs are stored, so
+// an output may be an input.
 template <class V>
-LANES std::size_t block(const Log& c, std::size_t i, std::size_t n) {
+LANES void results(const Log& c, std::size_t i, std::size_t n, typename V::D* r) {
+  auto xd = wide<V>(load<V>(c.x + i, n));
+  V::log(&xd, r);
+}
+template <class V>
+LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typename V::D* r) {
   using D = typename V::D;
   auto x = load<V>(c.x + i, n);
-  D xd = wide<V>(x), v;
-  V::log(&xd, &v);
-  D p = v * double(c.factor);
+  D p = r[0] * double(c.factor);
   store<V>(c.out + i, p, n);
-  return redo<V>(outside<V>(xd, tiny, huge) | doubtful<V>(p), n,
+  return redo<V>(outside<V>(x, float_tiny, float_huge) | doubtful<V>(p), n,
                  [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
 template <class V>
-LANES std::size_t block(const Atan2& c, std::size_t i, std::size_t n) {
+LANES void results(const Atan2& c, std::size_t i, std::size_t n, typename V::D* r) {
+  auto yd = wide<V>(load<V>(c.y + i, n)), xd = wide<V>(load<V>(c.x + i, n));
+  V::atan2(&yd, &xd, r);
+}
+template <class V>
+LANES std::size_t check(const Atan2& c, std::size_t i, std::size_t n, const typename V::D* r) {
   using D = typename V::D;
   auto y = load<V>(c.y + i, n), x = load<V>(c.x + i, n);
-  D yd = wide<V>(y), xd = wide<V>(x), p;
-  V::atan2(&yd, &xd, &p);
+  D p = r[0];
   store<V>(c.out + i, p, n);
-  return redo<V>(outside<V>(yd, tiny, huge) | outside<V>(xd, tiny, huge) | doubtful<V>(p), n,
+  return redo<V>(outside<V>(y, float_tiny, float_huge) | outside<V>(x, float_tiny, float_huge) | doubtful<V>(p), n,
                  [&](int l) { c.out[i + l] = scalar_atan2(y[l], x[l]); });
 }
 
 template <class V>
-LANES std::size_t block(const Polar& c, std::size_t i, std::size_t n) {
+LANES void results(const Polar& c, std::size_t i, std::size_t n, typename V::D* r) {
+  auto ad = wide<V>(load<V>(c.angle + i, n));
+  V::sincos(&ad, &r[0], &r[1]);
+}
+template <class V>
+LANES std::size_t check(const Polar& c, std::size_t i, std::size_t n, const typename V::D* r) {
   using D = typename V::D;
   auto a = load<V>(c.angle + i, n), m = load<V>(c.mag + i, n);
-  D ad = wide<V>(a), md = wide<V>(m), sin, cos;
-  V::sincos(&ad, &sin, &cos);
-  D re = cos * md, im = sin * md;
+  D md = wide<V>(m), re = r[1] * md, im = r[0] * md;
   store<V>(c.re + i, re, n);
   store<V>(c.im + i, im, n);
-  auto in = outside<V>(ad, tiny, wide_angle) | outside<V>(md, tiny, huge);
+  auto in = outside<V>(a, float_tiny, float_wide_angle) | outside<V>(m, float_tiny, float_huge);
   return redo<V>(in | doubtful<V>(re), n, [&](int l) { c.re[i + l] = scalar_cos(a[l], m[l]); }) +
          redo<V>(in | doubtful<V>(im), n, [&](int l) { c.im[i + l] = scalar_sin(a[l], m[l]); });
 }
@@ -272,12 +301,24 @@ LANES std::size_t block(const Polar& c, std::size_t i, std::size_t n) {
 template <class V>
 constexpr std::size_t W = sizeof(typename V::D) / sizeof(double);
 
-// A whole call, in blocks of W values and a last short one.
+// Blocks whose results are computed before any is checked.
+constexpr std::size_t run = 16;
+
+// A whole call, in runs of whole blocks of W values and a last short block.
 template <class V, class Call>
 LANES std::size_t lanes(const Call& c, std::size_t n) {
+  typename V::D r[run][2];
   std::size_t i = 0, k = 0;
-  for (; i + W<V> <= n; i += W<V>) k += block<V>(c, i, W<V>);
-  if (i < n) k += block<V>(c, i, n - i);
+  while (i + W<V> <= n) {
+    std::size_t blocks = std::min(run, (n - i) / W<V>);
+    for (std::size_t b = 0; b < blocks; b++) results<V>(c, i + b * W<V>, W<V>, r[b]);
+    for (std::size_t b = 0; b < blocks; b++) k += check<V>(c, i + b * W<V>, W<V>, r[b]);
+    i += blocks * W<V>;
+  }
+  if (i < n) {
+    results<V>(c, i, n - i, r[0]);
+    k += check<V>(c, i, n - i, r[0]);
+  }
   return k;
 }
 
