@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "bins.h"
-#include "byteorder.h"
 #include "drive.h"
 #include "files.h"
 #include "fuzz.h"
@@ -156,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Kept from run to run, so that large frames cost no fresh memory each.
   static std::string a, b;
   static std::vector<std::uint32_t> want, want2, wb, sums_words;
-  static std::vector<float> sums;
+  static std::vector<float> sums_re, sums_im;
   static Dispositions libfuzzer;
   static bool made = [] {
     testkit::write_file(at("two"), "");
@@ -201,12 +200,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Both folded, by name (together) and with a pipe first (one by one).
   words_of(want, a);
-  sums.assign(length + length % 2, 0.0f);
+  sums_re.assign((length + 1) / 2, 0.0f);
+  sums_im.assign(sums_re.size(), 0.0f);
+  frame::Bins sums{sums_re, sums_im};
   frame::fold(fold, 0, want, sums);
   frame::fold(fold, 0, wb, sums);
   frame::finish(fold, 2, 0, sums);
   sums_words.resize(length);
-  for (std::size_t k = 0; k < length; k++) sums_words[k] = frame::to_file(sums[k]);
+  frame::join(sums, sums_words);
   std::string names[] = {at("a"), at("b")};
   char* by_name[] = {names[0].data(), names[1].data()};
   frame::Sums(by_name, out.c_str(), fold).write();
