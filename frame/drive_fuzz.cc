@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bins.h"
+#include "byteorder.h"
 #include "drive.h"
 #include "files.h"
 #include "fuzz.h"
