@@ -157,6 +157,12 @@ class DbplotWindow : public Dbplot {
   void SetUp() override {
     Dbplot::SetUp();
     ASSERT_EQ(x_->error, "");
+    // The pointer where a fresh server has it, off the plots' windows,
+    // whatever the last test did with it.
+    Display* d = XOpenDisplay(x_->display.c_str());
+    ASSERT_TRUE(d);
+    XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, DisplayWidth(d, 0) / 2, DisplayHeight(d, 0) / 2);
+    XCloseDisplay(d);
   }
   // A plot running, its first picture taken, or the test failed.
   std::unique_ptr<Session> open(const std::vector<std::string>& args, Start s = {}) {
