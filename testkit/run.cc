@@ -27,9 +27,19 @@ std::string drain(int fd) {
 
 }  // namespace
 
+std::string bin_dir() {
+  const char* dir = std::getenv("TESTKIT_BIN_DIR");
+  return dir && *dir ? dir : BIN_DIR;
+}
+
+bool sanitized() {
+  const char* s = std::getenv("TESTKIT_SANITIZED");
+  return s && *s;
+}
+
 Result run(const std::string& program, const std::vector<std::string>& args, const std::string& input,
            const char* out_path) {
-  std::string exe = program[0] == '/' ? program : std::string(BIN_DIR) + "/" + program;
+  std::string exe = program[0] == '/' ? program : bin_dir() + "/" + program;
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -82,7 +92,7 @@ Result run(const std::string& program, const std::vector<std::string>& args, con
 }
 
 Result sh(const std::string& script, const std::string& input) {
-  return run("/bin/sh", {"-c", "PATH=\"" BIN_DIR ":$PATH\"; " + script}, input);
+  return run("/bin/sh", {"-c", "PATH=\"" + bin_dir() + ":$PATH\"; " + script}, input);
 }
 
 }  // namespace testkit

@@ -86,9 +86,7 @@ TEST_F(Average, TwentyInputs) {
 TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
   // Twenty inputs of 8 MB held at once would take 160 MB more than two; the
   // running sums and the one input being added take the same for both.
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer's allocator keeps memory of its own";
-#endif
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer's allocator keeps memory of its own";
   // Bins (k, 0) for whole k: the average of copies of it is itself, to the
   // bit, whether its inputs are read together (two) or one by one (twenty).
   const int values = 1 << 21, piece = 1 << 14;
@@ -117,9 +115,7 @@ TEST_F(Average, MemoryDoesNotGrowWithTheInputs) {
 }
 
 TEST_F(Average, MemoryThatCannotBeHadFailsCleanly) {
-#ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
   // The least address space (KiB) in which a run on a small frame succeeds:
   // what the program and this host's libraries take; then 16 MiB more.
   write_file(p("small.fft"), be({1, 2}));

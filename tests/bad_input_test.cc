@@ -233,10 +233,10 @@ const std::string huge =
 
 // Rows that limit the program's descriptors or memory: not where it runs in
 // an emulator, or with AddressSanitizer, whose own needs fill any such limit.
-#if defined(EMULATED) || defined(__SANITIZE_ADDRESS__)
+#ifdef EMULATED
 const std::string own_limits = "false";
 #else
-const std::string own_limits = "true";
+const std::string own_limits = "[ -z \"${TESTKIT_SANITIZED:-}\" ]";
 #endif
 
 // Rows that mount a file system of their own.
@@ -659,7 +659,7 @@ TEST_P(BadInput, Row) {
   if (geteuid() == 0) chmod(dir_.c_str(), 0755);
   if (geteuid() == 0 && (row.cmd + row.needs).find(as_nobody) != std::string::npos) {
     fs::create_directory(p("bin"));
-    fs::copy_file(std::string(BIN_DIR) + "/modulus", p("bin/modulus"));
+    fs::copy_file(bin_dir() + "/modulus", p("bin/modulus"));
   }
   std::string dir = p("row");
   fs::create_directory(dir);

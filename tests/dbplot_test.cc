@@ -24,7 +24,7 @@ namespace {
 const float inf = std::numeric_limits<float>::infinity();
 const int height = 276;
 const std::uint32_t white = 0xffffff, grey = 0xbfbfbf, label = 0x707070, red = 0xff0000;
-const std::string exe = std::string(BIN_DIR) + "/dbplot";
+const std::string exe = bin_dir() + "/dbplot";
 
 std::string usage(const std::string& name) {
   return "useage: " + name + " <-a> filein.fft\n"
