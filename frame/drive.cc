@@ -45,18 +45,7 @@ bool at_once_route(std::vector<Input>& in, Output& out, const Step& step) {
     if (!i.regular() || i.size_hint() / 4 != in[0].size_hint() / 4) return false;
     inputs.push_back(&i);
   }
-  switch (in_pieces(inputs, in[0].size_hint() / 4, &out, step)) {
-    case Pieces::done:
-      return true;
-    case Pieces::unreadable:
-      fail("%s", problems);
-    case Pieces::changed:
-      break;
-  }
-  for (auto& i : in)
-    if (!i.rewind()) fail("%s", problems);
-  out.restart();
-  return false;
+  return settled(in_pieces(inputs, in[0].size_hint() / 4, &out, step), inputs, &out);
 }
 
 void ahead_route(std::vector<Input>& in, Output& out, const Step& step) {

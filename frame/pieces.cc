@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cores.h"
+#include "fail.h"
 #include "io.h"
 #include "sizes.h"
 
@@ -64,6 +65,15 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out
     step(p.first, pieces);
     return pieces[0];
   });
+}
+
+bool settled(Pieces run, std::span<Input* const> inputs, Output* out) {
+  if (run == Pieces::done) return true;
+  if (run == Pieces::unreadable) fail("%s", problems);
+  for (Input* i : inputs)
+    if (!i->rewind()) fail("%s", problems);
+  if (out) out->restart();
+  return false;
 }
 
 }  // namespace frame

@@ -58,4 +58,9 @@ using Step = std::function<void(std::size_t first, std::span<const std::span<std
 // them hold no more than a core's piece (sizes.h) whatever their number.
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step);
 
+// Whether a run is done. An unreadable input fails with the tool's message;
+// after a change the inputs, and the output if given, are back at their
+// start for the caller's other way.
+bool settled(Pieces run, std::span<Input* const> inputs, Output* out);
+
 }  // namespace frame

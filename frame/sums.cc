@@ -86,17 +86,8 @@ bool Sums::fold_together(std::deque<Input>& in, std::size_t values) {
     join(sums, out);
     return out;
   };
-  switch (in_pieces(inputs, values, fold_piece, fold_piece + 8 * room, replaces ? &out_ : nullptr, work)) {
-    case Pieces::done:
-      return true;
-    case Pieces::unreadable:
-      fail("%s", problems);
-    case Pieces::changed:
-      break;
-  }
-  for (auto& i : in)
-    if (!i.rewind()) fail("%s", problems);
-  if (replaces) out_.restart();
+  Output* out = replaces ? &out_ : nullptr;
+  if (settled(in_pieces(inputs, values, fold_piece, fold_piece + 8 * room, out, work), inputs, out)) return true;
   result_ = Frame();
   return false;
 }
