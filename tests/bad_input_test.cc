@@ -455,6 +455,13 @@ std::vector<Row> rows() {
        .out = "same\n",
        .status = 0,
        .needs = "[ -s /proc/kallsyms ] || [ \"$(head -c 1 /proc/kallsyms | wc -c)\" = 1 ]"},
+      {.name = "modulus, a file that reports size 0, held whole for an output of two names, gives what a pipe gives",
+       .cmd = ": > o.fft && ln o.fft o2.fft && timeout 60 modulus /proc/kallsyms o.fft && "
+              "cat /proc/kallsyms | timeout 60 modulus /dev/stdin pipe.fft && [ -s o2.fft ] && cmp -s o2.fft pipe.fft && "
+              "echo same; rm -f o.fft o2.fft pipe.fft",
+       .out = "same\n",
+       .status = 0,
+       .needs = "[ -s /proc/kallsyms ] || [ \"$(head -c 1 /proc/kallsyms | wc -c)\" = 1 ]"},
       {"modulus, empty output path", "modulus a.fft ''", cant_open(""), 1},
 
       // Outputs at resource limits, on devices, through standard output,
@@ -567,6 +574,12 @@ std::vector<Row> rows() {
        "same\n", 0},
       {"average, a pipe of two pieces gives what the file gives", piped + "piped 262144 average", "same\n", 0},
       {"average, a pipe of two pieces and 3 values gives what the file gives", piped + "piped 262147 average",
+       "same\n", 0},
+      {"subtract, a pipe of two pieces and 3 values beside a file, either side, gives what two files give",
+       frames + "frame 262147 left.fft; exact 262147 right.fft; subtract left.fft right.fft file.fft && "
+                "cat right.fft | subtract left.fft /dev/stdin pipe.fft && cat left.fft | subtract /dev/stdin right.fft "
+                "pipe2.fft && cmp file.fft pipe.fft && cmp file.fft pipe2.fft && echo same; "
+                "rm -f left.fft right.fft file.fft pipe.fft pipe2.fft",
        "same\n", 0},
       {"modulus, an output of two names from 2^20 + 3 values", two_names + "two_names 1048579 modulus", "same\n", 0},
       {"modulus, an output of two names from 4 Mi + 3 values", two_names + "two_names 4194307 modulus", "same\n", 0},
