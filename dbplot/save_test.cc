@@ -27,6 +27,8 @@ TEST_F(PngPath, BesideARegularFileElseHereNeverInSystemTrees) {
       {"/dev/stdin", "stdin.png", true},
       {"/proc/self/fd/0", "0.png", true},
       {"/dev/null", "null.png", true},
+      // A regular file in those trees, whose directory root may write.
+      {"/proc/cpuinfo", "cpuinfo.png", true},
   };
   for (auto& c : cases) {
     auto got = png_path(c.frame);
