@@ -18,7 +18,7 @@ constexpr auto at_most = std::chrono::milliseconds(900);
 }  // namespace
 
 Follow::Follow(const std::string& path) {
-  auto [dir, name] = dir_name(path);
+  auto [dir, name] = frame::dir_name(path);
   name_ = name;
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;

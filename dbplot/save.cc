@@ -24,7 +24,7 @@ bool special(const std::string& dir) {
 }  // namespace
 
 PngPath png_path(const std::string& frame_path) {
-  auto [dir, name] = dir_name(frame_path);
+  auto [dir, name] = frame::dir_name(frame_path);
   struct stat st;
   if (stat(frame_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(dir.c_str(), W_OK | X_OK) == 0 &&
       !special(dir))

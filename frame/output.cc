@@ -15,6 +15,7 @@
 #include "descriptors.h"
 #include "fail.h"
 #include "io.h"
+#include "path.h"
 #include "pending.h"
 #include "temporary.h"
 
@@ -76,9 +77,8 @@ bool no_unnamed_files(int err) { return err == EOPNOTSUPP || err == EISDIR || er
 
 // A path's directory and last name; false when that name is no file's.
 bool split(const std::string& p, std::string& dir, std::string& base) {
-  std::size_t slash = p.rfind('/');
-  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
-  base = slash == std::string::npos ? p : p.substr(slash + 1);
+  auto [d, name] = dir_name(p);
+  dir = d, base = name;
   return !base.empty() && base != "." && base != "..";
 }
 

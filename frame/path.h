@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace frame {
+
 struct DirName {
   std::string dir, name;
 };
@@ -12,3 +14,5 @@ inline DirName dir_name(const std::string& path) {
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
+
+}  // namespace frame
