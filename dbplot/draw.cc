@@ -39,7 +39,7 @@ void grid(const Plot& p, const Typeface& f, int width, int height, double sx) {
   project(width, height);
   colour(label_grey);
   for (auto& l : place_labels(verticals, levels, p.n(), width, height, {f.width, f.ascent, f.descent}))
-    draw_text(f, l.x, l.y, 0, 0, l.text);
+    draw_text(f, l.x, l.y, l.text);
   project(width, plot_height);
 }
 
@@ -93,7 +93,7 @@ void help(const Typeface& f, int width, int height) {
   glVertex2i(x + 1, y + h - 1);
   glEnd();
   for (std::size_t i = 0; i < table.size(); i++)
-    draw_text(f, x + 8, y + h - 7 - f.ascent - int(i) * row, 0, 0, table[i]);
+    draw_text(f, x + 8, y + h - 7 - f.ascent - int(i) * row, table[i]);
   project(width, plot_height);
 }
 

@@ -23,14 +23,14 @@ void release_font(Typeface& f) {
   f = {};
 }
 
-void draw_text(const Typeface& f, double x, double y, int dx, int dy, const std::string& s) {
+void draw_text(const Typeface& f, double x, double y, const std::string& s) {
   if (!f.base) return;
   glListBase(f.base);
   // Each character placed anew: some renderers' space moves nothing.
   for (std::size_t i = 0; i < s.size(); i++) {
     if (s[i] == ' ') continue;
     glRasterPos2d(x, y);
-    glBitmap(0, 0, 0, 0, float(dx + int(i) * f.width), float(dy), nullptr);  // moves the raster position by pixels
+    glBitmap(0, 0, 0, 0, float(int(i) * f.width), 0, nullptr);  // moves the raster position by pixels
     glCallLists(1, GL_UNSIGNED_BYTE, &s[i]);
   }
 }

@@ -19,5 +19,5 @@ Typeface load_font(Display* dpy);
 void release_font(Typeface& f);
 
 // Draws `s` with the left end of its baseline at (x, y) in the current
-// projection, moved by (dx, dy) pixels, in the current colour.
-void draw_text(const Typeface& f, double x, double y, int dx, int dy, const std::string& s);
+// projection, in the current colour.
+void draw_text(const Typeface& f, double x, double y, const std::string& s);
