@@ -175,8 +175,10 @@ const std::string root = "[ \"$(id -u)\" = 0 ]";
 // copy it can reach (the build may lie where it cannot), in ../bin.
 const std::string as_nobody =
     "setpriv --reuid=65534 --regid=65534 --clear-groups env PATH=\"$PWD/../bin:$PATH\" ";
-// Rows that act as that user: root, and the copy runs for it.
-const std::string nobody_runs = root + " && { " + as_nobody + "modulus >/dev/null; [ $? = 1 ]; }";
+// Rows that act as that user: root, and the copy runs for it. Its output
+// says so, not its status: a stand-in that starts the program in an
+// emulator fails with the usage's status when that user cannot reach it.
+const std::string nobody_runs = root + " && " + as_nobody + "modulus --version | grep -q '^modulus '";
 
 // A writer for the FIFO that sends a file, and one that closes at once;
 // neither outlives the row by more than 10 s, nor holds its output open.
