@@ -10,6 +10,8 @@
 
 #if VECMATH_HAVE_SLEEF
 #include <immintrin.h>
+
+#include "vector_log.h"
 #endif
 
 namespace vecmath {
@@ -82,9 +84,10 @@ std::size_t plain(Call c, std::size_t n) {
 #if VECMATH_HAVE_SLEEF
 
 // Why a kept value is exact. SLEEF's functions used here are within 3.5
-// ulps of the true value (the _u35 ones) or 1 (_u10), and glibc's log,
-// atan2, sin and cos within 1; allowing 16 ulps each, the vector result and
-// the library's differ by at most 2^-47 of their size. Both are multiplied
+// ulps of the true value, glibc's atan2, sin and cos within 1; allowing 16
+// ulps each, the vector result and the library's differ by at most 2^-47 of
+// their size. Our log (vector_log.h) is within 2 ulps of glibc's, less
+// than that. Both are multiplied
 // by the same double and rounded, which adds 2^-53 each, so the library's
 // product lies within 2^-46 |p| of ours, p: within 128 ulps of p. Rounding
 // to float drops p's low 29 bits and turns at their halfway point, 2^28,
@@ -102,15 +105,15 @@ constexpr int slack = 256;
 // SLEEF's entry points for each instruction set (its header declares
 // them only when the build itself targets that set). The 3.5-ulp atan2 runs
 // twice as fast as the 1-ulp one, the 3.5-ulp sincos a third to a half
-// faster; the log stays the 1-ulp one, since the 3.5-ulp one ran 40 times
-// slower in most processes on the host measured (an AMD Zen 5).
+// faster. Its log is not used: our own, on floats, runs in 40% of the time
+// of its 1-ulp one, and its 3.5-ulp one ran 40 times slower in most
+// processes on the host measured (an AMD Zen 5).
 #define AVX2 [[gnu::target("avx2,fma")]]
 #define AVX512 [[gnu::target("avx512f")]]
 extern "C" {
 struct Sleef___m128d_2 { __m128d x, y; };
 struct Sleef___m256d_2 { __m256d x, y; };
 struct Sleef___m512d_2 { __m512d x, y; };
-AVX512 __m512d Sleef_logd8_u10avx512f(__m512d);
 __m128d Sleef_atan2d2_u35sse2(__m128d, __m128d);
 AVX2 __m256d Sleef_atan2d4_u35avx2(__m256d, __m256d);
 AVX512 __m512d Sleef_atan2d8_u35avx512f(__m512d, __m512d);
@@ -133,7 +136,7 @@ typedef float f8 __attribute__((vector_size(32)));
 typedef long long l8 __attribute__((vector_size(64)));
 typedef int i8 __attribute__((vector_size(32)));
 
-// Each instruction set: its calls into SLEEF and its mask of one bit per
+// Each instruction set: its vector functions and its mask of one bit per
 // lane, in functions of the set's own target, which GCC inlines into the
 // kernel of that set once the generic code below is inlined there.
 struct Sse2 {
@@ -160,7 +163,7 @@ struct Avx2 {
 };
 struct Avx512 {
   using D = d8; using F = f8; using L = l8; using I = i8;
-  AVX512 static void log(const D* x, D* out) { *out = D(Sleef_logd8_u10avx512f(__m512d(*x))); }
+  AVX512 static void log(const F* x, D* out) { *out = D(log8(__m256(*x))); }
   AVX512 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));
   }
@@ -247,14 +250,14 @@ LANES std::size_t redo(typename V::I m, std::size_t n, F scalar) {
 // A block of a call: its n <= W values from index i, in two steps. The
 // first computes the vector results; the second rounds them, stores them
 // and hands the doubtful lanes to the scalar expressions. A run of blocks
-// takes its first steps before any second one, so that the calls into SLEEF
+// takes its first steps before any second one, so that the vector functions
 // follow one another instead of each waiting on the checks of the last.
 // Every input of a block is loaded again before its outputs are stored, so
 // an output may be an input.
 template <class V>
 LANES void results(const Log& c, std::size_t i, std::size_t n, typename V::D* r) {
-  auto xd = wide<V>(load<V>(c.x + i, n));
-  V::log(&xd, r);
+  auto x = load<V>(c.x + i, n);
+  V::log(&x, r);
 }
 template <class V>
 LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typename V::D* r) {
@@ -262,7 +265,10 @@ LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typena
   auto x = load<V>(c.x + i, n);
   D p = r[0] * double(c.factor);
   store<V>(c.out + i, p, n);
-  return redo<V>(outside<V>(x, float_tiny, float_huge) | doubtful<V>(p), n,
+  // The vector log reads no sign: negative floats, whose bits are negative
+  // integers, go to the scalar call with the rest.
+  auto bits = typename V::I(x);
+  return redo<V>((bits < float_tiny) | (bits >= float_huge) | doubtful<V>(p), n,
                  [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
