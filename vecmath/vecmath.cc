@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -87,20 +86,18 @@ std::size_t plain(Call c, std::size_t n) {
 // ulps of the true value, glibc's atan2, sin and cos within 1; allowing 16
 // ulps each, the vector result and the library's differ by at most 2^-47 of
 // their size. Our log (vector_log.h) is within 2 ulps of glibc's, less
-// than that. Both are multiplied
-// by the same double and rounded, which adds 2^-53 each, so the library's
-// product lies within 2^-46 |p| of ours, p: within 128 ulps of p. Rounding
-// to float drops p's low 29 bits and turns at their halfway point, 2^28,
-// from one float to the next; the next turns are 2^29 ulps away (2^27
-// below a power of two). So where those bits are more than `slack` ulps
-// from 2^28 and p lies in the normal float range, the library's product
-// rounds to the float ours does.
+// than that. Both are multiplied by the same double and rounded, which adds
+// 2^-53 each, so the library's product lies within 2^-46 |p| of ours, p.
+// p (1 - `margin`) and p (1 + `margin`), even once rounded to double, lie
+// farther from p than that, on either side of the library's product; and
+// rounding to float keeps order. So where those two round to one float,
+// the library's product rounds to it too, and it is the value kept.
 // The bounds are relative down to DBL_MIN at least, and every value kept is
 // far above it: inputs are normal floats (angles below 2^16 in size), so
 // |log x| >= 2^-24, |atan2| >= 2^-254, |sin a| >= 2^-127 and |cos a| >
 // 2^-28 (no such float comes nearer a zero of the cosine). Zero,
 // subnormal, infinite and NaN inputs and results go to the scalar call.
-constexpr int slack = 256;
+constexpr double margin = 0x1p-44;
 
 // SLEEF's entry points for each instruction set (its header declares
 // them only when the build itself targets that set). The 3.5-ulp atan2 runs
@@ -122,25 +119,22 @@ AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
 AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
 }
 
-// Lanes of W doubles, W floats, W 64-bit and W 32-bit integers.
+// Lanes of W doubles, W floats and W 32-bit integers.
 typedef double d2 __attribute__((vector_size(16)));
 typedef float f2 __attribute__((vector_size(8)));
-typedef long long l2 __attribute__((vector_size(16)));
 typedef int i2 __attribute__((vector_size(8)));
 typedef double d4 __attribute__((vector_size(32)));
 typedef float f4 __attribute__((vector_size(16)));
-typedef long long l4 __attribute__((vector_size(32)));
 typedef int i4 __attribute__((vector_size(16)));
 typedef double d8 __attribute__((vector_size(64)));
 typedef float f8 __attribute__((vector_size(32)));
-typedef long long l8 __attribute__((vector_size(64)));
 typedef int i8 __attribute__((vector_size(32)));
 
 // Each instruction set: its vector functions and its mask of one bit per
 // lane, in functions of the set's own target, which GCC inlines into the
 // kernel of that set once the generic code below is inlined there.
 struct Sse2 {
-  using D = d2; using F = f2; using L = l2; using I = i2;
+  using D = d2; using F = f2; using I = i2;
   static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d2_u35sse2(__m128d(*y), __m128d(*x)));
   }
@@ -151,7 +145,7 @@ struct Sse2 {
   static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
 };
 struct Avx2 {
-  using D = d4; using F = f4; using L = l4; using I = i4;
+  using D = d4; using F = f4; using I = i4;
   AVX2 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d4_u35avx2(__m256d(*y), __m256d(*x)));
   }
@@ -162,7 +156,7 @@ struct Avx2 {
   AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
 };
 struct Avx512 {
-  using D = d8; using F = f8; using L = l8; using I = i8;
+  using D = d8; using F = f8; using I = i8;
   AVX512 static void log(const F* x, D* out) { *out = D(log8(__m256(*x))); }
   AVX512 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));
@@ -178,48 +172,34 @@ struct Avx512 {
 // set below, so no vector crosses a call of another ABI (hence -Wno-psabi).
 #define LANES [[gnu::always_inline]] inline
 
-// Comparisons are made on 32-bit lanes, which every instruction set
-// compares: GCC splits wider ones into scalars when inlining templates.
-template <class V>
-LANES typename V::I low29(typename V::D v) {
-  return __builtin_convertvector(typename V::L(v) & ((1LL << 29) - 1), typename V::I);
-}
-// The upper half of a double, sign cleared: its order is that of sizes.
-template <class V>
-LANES typename V::I size(typename V::D v) {
-  return __builtin_convertvector(typename V::L(v) >> 32, typename V::I) & 0x7FFFFFFF;
-}
-constexpr int size_of(double d) { return int(std::bit_cast<unsigned long long>(d) >> 32); }
-constexpr int tiny = size_of(FLT_MIN);         // 2^-126
-constexpr int huge = size_of(FLT_MAX) - 1;     // just below FLT_MAX
-
-// Lanes whose size is outside [lo, hi) in upper halves, NaN included.
-template <class V>
-LANES typename V::I outside(typename V::D v, int lo, int hi) {
-  auto s = size<V>(v);
-  return (s < lo) | (s >= hi);
-}
-
-// The same test on the floats an input holds, before they are widened: a
-// float's bits, sign cleared, order its sizes as its double's upper half
-// does, so these bounds flag exactly the lanes the ones above flag.
-constexpr int float_tiny = 0x00800000;        // FLT_MIN: tiny
-constexpr int float_huge = 0x7F7FFFF0;        // the least float whose double is not below huge
+// Comparisons are made on the 32-bit lanes of floats, which every
+// instruction set compares: GCC splits wider ones into scalars when
+// inlining templates. A float's bits, sign cleared, order its sizes.
+constexpr int float_tiny = 0x00800000;        // FLT_MIN
+constexpr int float_huge = 0x7F7FFFF0;        // just below FLT_MAX
+constexpr int float_infinite = 0x7F800000;
 constexpr int float_wide_angle = 0x47800000;  // 2^16, beyond which angles go to the scalar call
-constexpr int size_of_float(int bits) { return size_of(double(std::bit_cast<float>(bits))); }
-static_assert(size_of_float(float_tiny) == tiny && size_of_float(float_tiny - 1) < tiny);
-static_assert(size_of_float(float_huge) >= huge && size_of_float(float_huge - 1) < huge);
+
+// Lanes whose size is outside [lo, hi), NaN included.
 template <class V>
 LANES typename V::I outside(typename V::F v, int lo, int hi) {
   auto b = typename V::I(v) & 0x7FFFFFFF;
   return (b < lo) | (b >= hi);
 }
 
-// Lanes whose float is not vouched for: see the comment on `slack`.
+// Each lane of p rounded to float, and the lanes where that float is not
+// vouched for: see the comment on `margin`.
 template <class V>
-LANES typename V::I doubtful(typename V::D p) {
-  auto t = (low29<V>(p) - (1 << 28) + slack) & ((1 << 29) - 1);
-  return (t <= 2 * slack) | outside<V>(p, tiny, huge);
+struct Rounded {
+  typename V::F value;
+  typename V::I doubtful;
+};
+template <class V>
+LANES Rounded<V> rounded(typename V::D p) {
+  using F = typename V::F;
+  using I = typename V::I;
+  F below = __builtin_convertvector(p * (1 - margin), F), above = __builtin_convertvector(p * (1 + margin), F);
+  return {below, (I(below) != I(above)) | outside<V>(below, float_tiny, float_infinite)};
 }
 
 // W values of the array, or the first n with the rest filled with 1.0.
@@ -232,9 +212,8 @@ LANES typename V::F load(const float* p, std::size_t n) {
 template <class V>
 LANES typename V::D wide(typename V::F v) { return __builtin_convertvector(v, typename V::D); }
 template <class V>
-LANES void store(float* p, typename V::D v, std::size_t n) {
-  typename V::F f = __builtin_convertvector(v, typename V::F);
-  std::memcpy(p, &f, n * sizeof(float));
+LANES void store(float* p, typename V::F v, std::size_t n) {
+  std::memcpy(p, &v, n * sizeof(float));
 }
 
 // Runs scalar(lane) for each lane of mask m among the first n; returns how
@@ -261,14 +240,13 @@ LANES void results(const Log& c, std::size_t i, std::size_t n, typename V::D* r)
 }
 template <class V>
 LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typename V::D* r) {
-  using D = typename V::D;
   auto x = load<V>(c.x + i, n);
-  D p = r[0] * double(c.factor);
-  store<V>(c.out + i, p, n);
+  auto p = rounded<V>(r[0] * double(c.factor));
+  store<V>(c.out + i, p.value, n);
   // The vector log reads no sign: negative floats, whose bits are negative
   // integers, go to the scalar call with the rest.
   auto bits = typename V::I(x);
-  return redo<V>((bits < float_tiny) | (bits >= float_huge) | doubtful<V>(p), n,
+  return redo<V>((bits < float_tiny) | (bits >= float_huge) | p.doubtful, n,
                  [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
@@ -279,11 +257,10 @@ LANES void results(const Atan2& c, std::size_t i, std::size_t n, typename V::D* 
 }
 template <class V>
 LANES std::size_t check(const Atan2& c, std::size_t i, std::size_t n, const typename V::D* r) {
-  using D = typename V::D;
   auto y = load<V>(c.y + i, n), x = load<V>(c.x + i, n);
-  D p = r[0];
-  store<V>(c.out + i, p, n);
-  return redo<V>(outside<V>(y, float_tiny, float_huge) | outside<V>(x, float_tiny, float_huge) | doubtful<V>(p), n,
+  auto p = rounded<V>(r[0]);
+  store<V>(c.out + i, p.value, n);
+  return redo<V>(outside<V>(y, float_tiny, float_huge) | outside<V>(x, float_tiny, float_huge) | p.doubtful, n,
                  [&](int l) { c.out[i + l] = scalar_atan2(y[l], x[l]); });
 }
 
@@ -296,12 +273,13 @@ template <class V>
 LANES std::size_t check(const Polar& c, std::size_t i, std::size_t n, const typename V::D* r) {
   using D = typename V::D;
   auto a = load<V>(c.angle + i, n), m = load<V>(c.mag + i, n);
-  D md = wide<V>(m), re = r[1] * md, im = r[0] * md;
-  store<V>(c.re + i, re, n);
-  store<V>(c.im + i, im, n);
+  D md = wide<V>(m);
+  auto re = rounded<V>(r[1] * md), im = rounded<V>(r[0] * md);
+  store<V>(c.re + i, re.value, n);
+  store<V>(c.im + i, im.value, n);
   auto in = outside<V>(a, float_tiny, float_wide_angle) | outside<V>(m, float_tiny, float_huge);
-  return redo<V>(in | doubtful<V>(re), n, [&](int l) { c.re[i + l] = scalar_cos(a[l], m[l]); }) +
-         redo<V>(in | doubtful<V>(im), n, [&](int l) { c.im[i + l] = scalar_sin(a[l], m[l]); });
+  return redo<V>(in | re.doubtful, n, [&](int l) { c.re[i + l] = scalar_cos(a[l], m[l]); }) +
+         redo<V>(in | im.doubtful, n, [&](int l) { c.im[i + l] = scalar_sin(a[l], m[l]); });
 }
 
 template <class V>

@@ -143,6 +143,9 @@ TEST_P(Vecmath, LogMatchesScalar) {
   auto x = randoms(1 << 21, rng);
   for (float& f : x) f = std::fabs(f);
   for (std::uint32_t u = 0; u < (1u << 16); u++) x.push_back(from_bits(0x3F800000 - 0x8000 + u));
+  // A level within 2^-52 of its size from a turn between two floats: one of
+  // the few that only the scalar call decides.
+  x.push_back(from_bits(0x7D0E5B18));
   check_log(x);
 }
 
