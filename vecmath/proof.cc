@@ -1,11 +1,10 @@
 // The proof that the vector paths equal the scalar one: log_scaled for every
 // float bit pattern (made a magnitude first, as decibel does), and the
-// vector log within the 2 ulps of the C library's its exactness rests on
-// for every positive normal float; atan2_exact
-// for 2^30 structured and random pairs, polar_exact for every angle in
-// [-pi, pi] as average makes them, the 64 floats around each multiple of
-// pi/2 up to 2^16 either way and 2^27 more beyond, each with a random
-// magnitude. Every instruction set of the host that computes a function
+// vector log within the 2 ulps of the C library's its exactness rests on,
+// for every positive normal float; atan2_exact for 2^30 structured and
+// random pairs; polar_exact for every angle in [-pi, pi] as average makes
+// them, the 64 floats around each multiple of pi/2 up to 2^16 either way
+// and 2^27 more beyond, each with a random magnitude. Every instruction set of the host that computes a function
 // on vectors is checked against one scalar result, on all cores.
 //   vecmath_proof [log] [atan2] [polar]
 #include "vecmath.h"
@@ -88,31 +87,34 @@ void spread(std::uint64_t chunks, const std::function<void(std::uint64_t)>& work
 }
 
 // The vector log's worst distance from the C library's, in units of 2^-52
-// of the latter, and where.
+// of the latter, and where, for each instruction set.
 constexpr double log_bound = 2;
-std::atomic<std::uint64_t> log_worst{0};  // a double's bits
-std::atomic<std::uint32_t> log_worst_at{0};
+struct Worst {
+  double distance = 0;
+  std::uint32_t at = 0;
+};
+Worst log_worst[4];  // under `print`
 
 #if defined(__x86_64__)
-[[gnu::target("avx512f")]] void log_distances(const std::vector<float>& x) {
-  double worst = 0;
-  std::uint32_t at = 0;
-  for (std::size_t i = 0; i + 8 <= x.size(); i += 8) {
-    alignas(64) double got[8];
-    _mm512_store_pd(got, log8(_mm256_loadu_ps(&x[i])));
-    for (int l = 0; l < 8; l++) {
+template <int W>
+[[gnu::always_inline]] inline void log_distances(Isa isa, const std::vector<float>& x) {
+  Worst worst;
+  for (std::size_t i = 0; i + W <= x.size(); i += W) {
+    typename LogLanes<W>::F v;
+    std::memcpy(&v, &x[i], sizeof v);
+    auto got = log_lanes<W>(v);
+    for (int l = 0; l < W; l++) {
       double want = std::log(double(x[i + l]));
       if (want == 0) continue;  // 1.0, where the library is taken
       double d = std::fabs(got[l] - want) / std::fabs(want) * 0x1p52;
-      if (d > worst) worst = d, at = bits(x[i + l]);
+      if (d > worst.distance) worst = {d, bits(x[i + l])};
     }
   }
   std::lock_guard lock(print);
-  if (worst > std::bit_cast<double>(log_worst.load())) {
-    log_worst = std::bit_cast<std::uint64_t>(worst);
-    log_worst_at = at;
-  }
+  if (worst.distance > log_worst[int(isa)].distance) log_worst[int(isa)] = worst;
 }
+[[gnu::target("avx2,fma")]] void log_distances4(const std::vector<float>& x) { log_distances<4>(Isa::avx2, x); }
+[[gnu::target("avx512f")]] void log_distances8(const std::vector<float>& x) { log_distances<8>(Isa::avx512, x); }
 #endif
 
 void run_log() {
@@ -127,17 +129,21 @@ void run_log() {
     }
 #if defined(__x86_64__)
     // Each positive normal float once: those of the chunks with no sign.
-    bool normal = c * chunk >= 0x00800000 && (c + 1) * chunk <= 0x7F800000;
-    if (normal && std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) log_distances(x);
+    if (c * chunk < 0x00800000 || (c + 1) * chunk > 0x7F800000) return;
+    for (Isa isa : isas) {
+      if (isa == Isa::avx2) log_distances4(x);
+      if (isa == Isa::avx512) log_distances8(x);
+    }
 #endif
   });
-  if (std::find(isas.begin(), isas.end(), Isa::avx512) == isas.end()) return;
-  double worst = std::bit_cast<double>(log_worst.load());
-  std::printf("log    vector log against the library's: at most %.3f ulps (at %a), bound %g\n", worst,
-              from_bits(log_worst_at), log_bound);
-  if (worst >= log_bound) {
-    std::printf("MISMATCH log bound\n");
-    mismatches++;
+  for (Isa isa : isas) {
+    const Worst& w = log_worst[int(isa)];
+    std::printf("log    %s vector log against the library's: at most %.3f ulps (at %a), bound %g\n",
+                isa_name(isa), w.distance, from_bits(w.at), log_bound);
+    if (w.distance >= log_bound) {
+      std::printf("MISMATCH log bound on %s\n", isa_name(isa));
+      mismatches++;
+    }
   }
 }
 

@@ -146,6 +146,7 @@ struct Sse2 {
 };
 struct Avx2 {
   using D = d4; using F = f4; using I = i4;
+  AVX2 static void log(const F* x, D* out) { *out = log_lanes<4>(*x); }
   AVX2 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d4_u35avx2(__m256d(*y), __m256d(*x)));
   }
@@ -157,7 +158,7 @@ struct Avx2 {
 };
 struct Avx512 {
   using D = d8; using F = f8; using I = i8;
-  AVX512 static void log(const F* x, D* out) { *out = D(log8(__m256(*x))); }
+  AVX512 static void log(const F* x, D* out) { *out = log_lanes<8>(*x); }
   AVX512 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));
   }
@@ -317,14 +318,12 @@ AVX512 std::size_t avx512(Call c, std::size_t n) { return lanes<Avx512>(c, n); }
 
 #endif  // VECMATH_HAVE_SLEEF
 
-// Below AVX-512, SLEEF's log (its 3.5-ulp one too) gains nothing over
-// glibc's once the values are widened, vouched for and narrowed, so there
-// the plain loop serves.
+// SSE2 has no fused multiply-add for the log: there the plain loop serves.
 constexpr Kernels table[] = {
     {plain, plain, plain},
 #if VECMATH_HAVE_SLEEF
     {plain, sse2, sse2},
-    {plain, avx2, avx2},
+    {avx2, avx2, avx2},
     {avx512, avx512, avx512},
 #endif
 };

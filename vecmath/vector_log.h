@@ -1,4 +1,5 @@
-// The natural log of eight floats at once, in double precision, for AVX-512.
+// The natural log of floats four (AVX2) or eight (AVX-512) at once, in
+// double precision.
 // A float is 2^k z with z in [0.7, 1.4); z lies in one of 16 pieces of that
 // range, whose centre c gives log z = log c + log1p(z / c - 1). With
 // |z / c - 1| < 0.03 the series of log1p to its tenth power leaves out less
@@ -38,30 +39,53 @@ inline const LogTable log_table = [] {
   return t;
 }();
 
-// Conversions are written as vector casts: GCC 12's intrinsics for them
-// warn of an uninitialised value that is none.
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512d log8(__m256 x) {
-  typedef int i8 __attribute__((vector_size(32)));
-  typedef float f8 __attribute__((vector_size(32)));
-  typedef long long l8 __attribute__((vector_size(64)));
-  typedef double d8 __attribute__((vector_size(64)));
-  const __m256i bits = _mm256_castps_si256(x);
-  const __m256i from = _mm256_sub_epi32(bits, _mm256_set1_epi32(log_start));
-  const __m256i k = _mm256_srai_epi32(from, 23);
-  const __m512i piece =
-      __m512i(__builtin_convertvector(i8(_mm256_and_si256(_mm256_srli_epi32(from, 19), _mm256_set1_epi32(15))), l8));
+// The lanes of one instruction set: W doubles, and the floats and 32-bit
+// integers of as many lanes; a fused multiply-add, and a look-up in a table
+// of 16 doubles.
+template <int W>
+struct LogLanes;
+template <>
+struct LogLanes<4> {
+  typedef double D __attribute__((vector_size(32)));
+  typedef float F __attribute__((vector_size(16)));
+  typedef int I __attribute__((vector_size(16)));
+  [[gnu::target("avx2,fma")]] static D fma(D a, D b, D c) { return D(_mm256_fmadd_pd(__m256d(a), __m256d(b), __m256d(c))); }
+  [[gnu::target("avx2,fma")]] static D lookup(const double* t, I i) {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return D(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), t, __m128i(i), all, 8));
+  }
+};
+template <>
+struct LogLanes<8> {
+  typedef double D __attribute__((vector_size(64)));
+  typedef float F __attribute__((vector_size(32)));
+  typedef int I __attribute__((vector_size(32)));
+  typedef long long L __attribute__((vector_size(64)));
+  [[gnu::target("avx512f")]] static D fma(D a, D b, D c) { return D(_mm512_fmadd_pd(__m512d(a), __m512d(b), __m512d(c))); }
+  [[gnu::target("avx512f")]] static D lookup(const double* t, I i) {
+    return D(_mm512_permutex2var_pd(_mm512_load_pd(t), __m512i(__builtin_convertvector(i, L)), _mm512_load_pd(t + 8)));
+  }
+};
+
+// Inlined into a function of the set's own target, where GCC inlines the
+// set's operations in turn. Conversions are vector casts, and the gather
+// the masked one: GCC 12's plain intrinsics for them warn of an
+// uninitialised value that is none.
+template <int W>
+[[gnu::always_inline]] inline typename LogLanes<W>::D log_lanes(typename LogLanes<W>::F x) {
+  using S = LogLanes<W>;
+  using D = typename S::D;
+  using I = typename S::I;
+  const I bits = I(x), from = bits - log_start, k = from >> 23, piece = (from >> 19) & 15;
   // z: x with its exponent taken back by k.
-  const __m256i zbits = _mm256_sub_epi32(bits, _mm256_and_si256(from, _mm256_set1_epi32(int(0xFF800000u))));
-  const __m512d z = __m512d(__builtin_convertvector(f8(zbits), d8));
-  const __m512d inv = _mm512_permutex2var_pd(_mm512_load_pd(log_table.inv), piece, _mm512_load_pd(log_table.inv + 8));
-  const __m512d logc = _mm512_permutex2var_pd(_mm512_load_pd(log_table.log), piece, _mm512_load_pd(log_table.log + 8));
-  const __m512d r = _mm512_fmadd_pd(z, inv, _mm512_set1_pd(-1.0));
+  const D z = __builtin_convertvector(typename S::F(bits - (from & int(0xFF800000u))), D);
+  const D r = S::fma(z, S::lookup(log_table.inv, piece), D{} - 1.0);
   // log1p r = r - r^2 (1/2 - r/3 + r^2/4 - ... + r^8/10)
-  __m512d q = _mm512_set1_pd(1.0 / 10);
-  for (int n = 9; n >= 2; n--) q = _mm512_fmadd_pd(q, r, _mm512_set1_pd((n % 2 ? -1.0 : 1.0) / n));
-  const __m512d log1p = _mm512_fnmadd_pd(_mm512_mul_pd(r, r), q, r);
-  const __m512d base = _mm512_fmadd_pd(__m512d(__builtin_convertvector(i8(k), d8)), _mm512_set1_pd(0x1.62e42fefa39efp-1), logc);
-  return _mm512_add_pd(base, log1p);
+  D q = D{} + 1.0 / 10;
+  for (int n = 9; n >= 2; n--) q = S::fma(q, r, D{} + (n % 2 ? -1.0 : 1.0) / n);
+  const D log1p = S::fma(-(r * r), q, r);
+  const D base = S::fma(__builtin_convertvector(k, D), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, piece));
+  return base + log1p;
 }
 
 }  // namespace vecmath
