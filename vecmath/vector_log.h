@@ -40,8 +40,11 @@ inline const LogTable log_table = [] {
 }();
 
 // The lanes of one instruction set: W doubles, and the floats and 32-bit
-// integers of as many lanes; a fused multiply-add, and a look-up in a table
-// of 16 doubles.
+// integers of as many lanes; the widening of floats and integers, a fused
+// multiply-add, and a look-up in a table of 16 doubles. AVX-512's are
+// written with intrinsics, since GCC splits its vector casts into halves,
+// and with zero-masking, since its plain intrinsics warn (in GCC 12) of an
+// uninitialised value that is none; the gather likewise masked.
 template <int W>
 struct LogLanes;
 template <>
@@ -49,6 +52,8 @@ struct LogLanes<4> {
   typedef double D __attribute__((vector_size(32)));
   typedef float F __attribute__((vector_size(16)));
   typedef int I __attribute__((vector_size(16)));
+  [[gnu::target("avx2,fma")]] static D wide(F v) { return __builtin_convertvector(v, D); }
+  [[gnu::target("avx2,fma")]] static D wide(I v) { return __builtin_convertvector(v, D); }
   [[gnu::target("avx2,fma")]] static D fma(D a, D b, D c) { return D(_mm256_fmadd_pd(__m256d(a), __m256d(b), __m256d(c))); }
   [[gnu::target("avx2,fma")]] static D lookup(const double* t, I i) {
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
@@ -60,17 +65,21 @@ struct LogLanes<8> {
   typedef double D __attribute__((vector_size(64)));
   typedef float F __attribute__((vector_size(32)));
   typedef int I __attribute__((vector_size(32)));
-  typedef long long L __attribute__((vector_size(64)));
+  [[gnu::target("avx512f")]] static D wide(F v) { return D(_mm512_maskz_cvtps_pd(0xFF, __m256(v))); }
+  [[gnu::target("avx512f")]] static D wide(I v) { return D(_mm512_maskz_cvtepi32_pd(0xFF, __m256i(v))); }
   [[gnu::target("avx512f")]] static D fma(D a, D b, D c) { return D(_mm512_fmadd_pd(__m512d(a), __m512d(b), __m512d(c))); }
   [[gnu::target("avx512f")]] static D lookup(const double* t, I i) {
-    return D(_mm512_permutex2var_pd(_mm512_load_pd(t), __m512i(__builtin_convertvector(i, L)), _mm512_load_pd(t + 8)));
+    return D(_mm512_permutex2var_pd(_mm512_load_pd(t), _mm512_maskz_cvtepi32_epi64(0xFF, __m256i(i)), _mm512_load_pd(t + 8)));
   }
 };
 
+// log1p r = r - r^2 (1/2 - r/3 + r^2/4 - ... + r^8/10): the coefficients
+// of the bracket from the highest.
+inline constexpr double log1p_series[] = {1.0 / 10, -1.0 / 9, 1.0 / 8, -1.0 / 7, 1.0 / 6,
+                                          -1.0 / 5, 1.0 / 4,  -1.0 / 3, 1.0 / 2};
+
 // Inlined into a function of the set's own target, where GCC inlines the
-// set's operations in turn. Conversions are vector casts, and the gather
-// the masked one: GCC 12's plain intrinsics for them warn of an
-// uninitialised value that is none.
+// set's operations in turn.
 template <int W>
 [[gnu::always_inline]] inline typename LogLanes<W>::D log_lanes(typename LogLanes<W>::F x) {
   using S = LogLanes<W>;
@@ -78,13 +87,12 @@ template <int W>
   using I = typename S::I;
   const I bits = I(x), from = bits - log_start, k = from >> 23, piece = (from >> 19) & 15;
   // z: x with its exponent taken back by k.
-  const D z = __builtin_convertvector(typename S::F(bits - (from & int(0xFF800000u))), D);
+  const D z = S::wide(typename S::F(bits - (from & int(0xFF800000u))));
   const D r = S::fma(z, S::lookup(log_table.inv, piece), D{} - 1.0);
-  // log1p r = r - r^2 (1/2 - r/3 + r^2/4 - ... + r^8/10)
-  D q = D{} + 1.0 / 10;
-  for (int n = 9; n >= 2; n--) q = S::fma(q, r, D{} + (n % 2 ? -1.0 : 1.0) / n);
+  D q = D{} + log1p_series[0];
+  for (int n = 1; n < 9; n++) q = S::fma(q, r, D{} + log1p_series[n]);
   const D log1p = S::fma(-(r * r), q, r);
-  const D base = S::fma(__builtin_convertvector(k, D), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, piece));
+  const D base = S::fma(S::wide(k), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, piece));
   return base + log1p;
 }
 
