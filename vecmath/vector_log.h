@@ -52,6 +52,7 @@ struct LogLanes<4> {
   typedef double D __attribute__((vector_size(32)));
   typedef float F __attribute__((vector_size(16)));
   typedef int I __attribute__((vector_size(16)));
+  typedef unsigned U __attribute__((vector_size(16)));
   [[gnu::target("avx2,fma")]] static D wide(F v) { return __builtin_convertvector(v, D); }
   [[gnu::target("avx2,fma")]] static D wide(I v) { return __builtin_convertvector(v, D); }
   [[gnu::target("avx2,fma")]] static D fma(D a, D b, D c) { return D(_mm256_fmadd_pd(__m256d(a), __m256d(b), __m256d(c))); }
@@ -65,6 +66,7 @@ struct LogLanes<8> {
   typedef double D __attribute__((vector_size(64)));
   typedef float F __attribute__((vector_size(32)));
   typedef int I __attribute__((vector_size(32)));
+  typedef unsigned U __attribute__((vector_size(32)));
   [[gnu::target("avx512f")]] static D wide(F v) { return D(_mm512_maskz_cvtps_pd(0xFF, __m256(v))); }
   [[gnu::target("avx512f")]] static D wide(I v) { return D(_mm512_maskz_cvtepi32_pd(0xFF, __m256i(v))); }
   [[gnu::target("avx512f")]] static D fma(D a, D b, D c) { return D(_mm512_fmadd_pd(__m512d(a), __m512d(b), __m512d(c))); }
@@ -85,14 +87,18 @@ template <int W>
   using S = LogLanes<W>;
   using D = typename S::D;
   using I = typename S::I;
-  const I bits = I(x), from = bits - log_start, k = from >> 23, piece = (from >> 19) & 15;
+  using U = typename S::U;
+  // Unsigned, since the subtraction wraps for negative floats (values of no
+  // meaning, but no undefined behaviour); k by an arithmetic shift.
+  const U bits = U(x), from = bits - unsigned(log_start), piece = (from >> 19) & 15u;
+  const I k = I(from) >> 23, index = I(piece);
   // z: x with its exponent taken back by k.
-  const D z = S::wide(typename S::F(bits - (from & int(0xFF800000u))));
-  const D r = S::fma(z, S::lookup(log_table.inv, piece), D{} - 1.0);
+  const D z = S::wide(typename S::F(bits - (from & 0xFF800000u)));
+  const D r = S::fma(z, S::lookup(log_table.inv, index), D{} - 1.0);
   D q = D{} + log1p_series[0];
   for (int n = 1; n < 9; n++) q = S::fma(q, r, D{} + log1p_series[n]);
   const D log1p = S::fma(-(r * r), q, r);
-  const D base = S::fma(S::wide(k), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, piece));
+  const D base = S::fma(S::wide(k), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, index));
   return base + log1p;
 }
 
