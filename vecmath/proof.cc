@@ -9,7 +9,9 @@
 //   vecmath_proof [log] [atan2] [polar]
 #include "vecmath.h"
 
-#if defined(__x86_64__)
+// The vector log exists where the vector paths are built: x86-64 with GCC.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PROOF_VECTOR_LOG 1
 #include "vector_log.h"
 #endif
 
@@ -92,10 +94,12 @@ constexpr double log_bound = 2;
 struct Worst {
   double distance = 0;
   std::uint32_t at = 0;
+  std::uint64_t values = 0;  // measured
 };
+constexpr std::uint64_t positive_normals = 0x7F800000 - 0x00800000;
 Worst log_worst[4];  // under `print`
 
-#if defined(__x86_64__)
+#if PROOF_VECTOR_LOG
 template <int W>
 [[gnu::always_inline]] inline void log_distances(Isa isa, const std::vector<float>& x) {
   Worst worst;
@@ -107,11 +111,13 @@ template <int W>
       double want = std::log(double(x[i + l]));
       if (want == 0) continue;  // 1.0, where the library is taken
       double d = std::fabs(got[l] - want) / std::fabs(want) * 0x1p52;
-      if (d > worst.distance) worst = {d, bits(x[i + l])};
+      if (d > worst.distance) worst.distance = d, worst.at = bits(x[i + l]);
     }
   }
   std::lock_guard lock(print);
-  if (worst.distance > log_worst[int(isa)].distance) log_worst[int(isa)] = worst;
+  Worst& all = log_worst[int(isa)];
+  if (worst.distance > all.distance) all.distance = worst.distance, all.at = worst.at;
+  all.values += x.size();
 }
 [[gnu::target("avx2,fma")]] void log_distances4(const std::vector<float>& x) { log_distances<4>(Isa::avx2, x); }
 [[gnu::target("avx512f")]] void log_distances8(const std::vector<float>& x) { log_distances<8>(Isa::avx512, x); }
@@ -127,7 +133,7 @@ void run_log() {
       log_scaled(x, db, got);
       compare("log", isa, got, want, x, x);
     }
-#if defined(__x86_64__)
+#if PROOF_VECTOR_LOG
     // Each positive normal float once: those of the chunks with no sign.
     if (c * chunk < 0x00800000 || (c + 1) * chunk > 0x7F800000) return;
     for (Isa isa : isas) {
@@ -140,8 +146,9 @@ void run_log() {
     const Worst& w = log_worst[int(isa)];
     std::printf("log    %s vector log against the library's: at most %.3f ulps (at %a), bound %g\n",
                 isa_name(isa), w.distance, from_bits(w.at), log_bound);
-    if (w.distance >= log_bound) {
-      std::printf("MISMATCH log bound on %s\n", isa_name(isa));
+    if (w.distance >= log_bound || w.values != positive_normals) {
+      std::printf("MISMATCH log bound on %s: %llu of %llu floats measured\n", isa_name(isa),
+                  (unsigned long long)w.values, (unsigned long long)positive_normals);
       mismatches++;
     }
   }
