@@ -10,6 +10,7 @@
 #if VECMATH_HAVE_SLEEF
 #include <immintrin.h>
 
+#include "lanes.h"
 #include "vector_log.h"
 #endif
 
@@ -119,22 +120,10 @@ AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
 AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
 }
 
-// Lanes of W doubles, W floats and W 32-bit integers.
-typedef double d2 __attribute__((vector_size(16)));
-typedef float f2 __attribute__((vector_size(8)));
-typedef int i2 __attribute__((vector_size(8)));
-typedef double d4 __attribute__((vector_size(32)));
-typedef float f4 __attribute__((vector_size(16)));
-typedef int i4 __attribute__((vector_size(16)));
-typedef double d8 __attribute__((vector_size(64)));
-typedef float f8 __attribute__((vector_size(32)));
-typedef int i8 __attribute__((vector_size(32)));
-
 // Each instruction set: its vector functions and its mask of one bit per
 // lane, in functions of the set's own target, which GCC inlines into the
 // kernel of that set once the generic code below is inlined there.
-struct Sse2 {
-  using D = d2; using F = f2; using I = i2;
+struct Sse2 : Lanes<2> {
   static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d2_u35sse2(__m128d(*y), __m128d(*x)));
   }
@@ -144,8 +133,7 @@ struct Sse2 {
   }
   static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
 };
-struct Avx2 {
-  using D = d4; using F = f4; using I = i4;
+struct Avx2 : Lanes<4> {
   AVX2 static void log(const F* x, D* out) { *out = log_lanes<4>(*x); }
   AVX2 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d4_u35avx2(__m256d(*y), __m256d(*x)));
@@ -156,8 +144,7 @@ struct Avx2 {
   }
   AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
 };
-struct Avx512 {
-  using D = d8; using F = f8; using I = i8;
+struct Avx512 : Lanes<8> {
   AVX512 static void log(const F* x, D* out) { *out = log_lanes<8>(*x); }
   AVX512 static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "lanes.h"
+
 namespace vecmath {
 
 // The bits of 0x1.66p-1 (0.699...), where the pieces start; each spans
@@ -39,20 +41,16 @@ inline const LogTable log_table = [] {
   return t;
 }();
 
-// The lanes of one instruction set: W doubles, and the floats and 32-bit
-// integers of as many lanes; the widening of floats and integers, a fused
-// multiply-add, and a look-up in a table of 16 doubles. AVX-512's are
-// written with intrinsics, since GCC splits its vector casts into halves,
-// and with zero-masking, since its plain intrinsics warn (in GCC 12) of an
-// uninitialised value that is none; the gather likewise masked.
+// What the log needs of one instruction set's lanes: the widening of floats
+// and integers, a fused multiply-add, and a look-up in a table of 16
+// doubles. AVX-512's are written with intrinsics, since GCC splits its
+// vector casts into halves, and with zero-masking, since its plain
+// intrinsics warn (in GCC 12) of an uninitialised value that is none; the
+// gather likewise masked.
 template <int W>
 struct LogLanes;
 template <>
-struct LogLanes<4> {
-  typedef double D __attribute__((vector_size(32)));
-  typedef float F __attribute__((vector_size(16)));
-  typedef int I __attribute__((vector_size(16)));
-  typedef unsigned U __attribute__((vector_size(16)));
+struct LogLanes<4> : Lanes<4> {
   [[gnu::target("avx2,fma")]] static D wide(F v) { return __builtin_convertvector(v, D); }
   [[gnu::target("avx2,fma")]] static D wide(I v) { return __builtin_convertvector(v, D); }
   [[gnu::target("avx2,fma")]] static D fma(D a, D b, D c) { return D(_mm256_fmadd_pd(__m256d(a), __m256d(b), __m256d(c))); }
@@ -62,11 +60,7 @@ struct LogLanes<4> {
   }
 };
 template <>
-struct LogLanes<8> {
-  typedef double D __attribute__((vector_size(64)));
-  typedef float F __attribute__((vector_size(32)));
-  typedef int I __attribute__((vector_size(32)));
-  typedef unsigned U __attribute__((vector_size(32)));
+struct LogLanes<8> : Lanes<8> {
   [[gnu::target("avx512f")]] static D wide(F v) { return D(_mm512_maskz_cvtps_pd(0xFF, __m256(v))); }
   [[gnu::target("avx512f")]] static D wide(I v) { return D(_mm512_maskz_cvtepi32_pd(0xFF, __m256i(v))); }
   [[gnu::target("avx512f")]] static D fma(D a, D b, D c) { return D(_mm512_fmadd_pd(__m512d(a), __m512d(b), __m512d(c))); }
