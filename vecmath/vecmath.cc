@@ -120,9 +120,11 @@ AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
 AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
 }
 
-// Each instruction set: its vector functions and its mask of one bit per
-// lane, in functions of the set's own target, which GCC inlines into the
-// kernel of that set once the generic code below is inlined there.
+// Each instruction set: its vector functions, its widening of floats to
+// doubles (the log's: one instruction where GCC's cast takes four on
+// AVX-512) and its mask of one bit per lane, in functions of the set's own
+// target, which GCC inlines into the kernel of that set once the generic
+// code below is inlined there.
 struct Sse2 : Lanes<2> {
   static void atan2(const D* y, const D* x, D* out) {
     *out = D(Sleef_atan2d2_u35sse2(__m128d(*y), __m128d(*x)));
@@ -131,6 +133,7 @@ struct Sse2 : Lanes<2> {
     auto r = Sleef_sincosd2_u35sse2(__m128d(*a));
     *s = D(r.x), *c = D(r.y);
   }
+  static D wide(F v) { return __builtin_convertvector(v, D); }
   static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
 };
 struct Avx2 : Lanes<4> {
@@ -142,6 +145,7 @@ struct Avx2 : Lanes<4> {
     auto r = Sleef_sincosd4_u35avx2(__m256d(*a));
     *s = D(r.x), *c = D(r.y);
   }
+  AVX2 static D wide(F v) { return LogLanes<4>::wide(v); }
   AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
 };
 struct Avx512 : Lanes<8> {
@@ -153,6 +157,7 @@ struct Avx512 : Lanes<8> {
     auto r = Sleef_sincosd8_u35avx512f(__m512d(*a));
     *s = D(r.x), *c = D(r.y);
   }
+  AVX512 static D wide(F v) { return LogLanes<8>::wide(v); }
   AVX512 static unsigned mask(const I* m) { return _mm256_movemask_ps(__m256(*m)); }
 };
 
@@ -198,8 +203,6 @@ LANES typename V::F load(const float* p, std::size_t n) {
   return v;
 }
 template <class V>
-LANES typename V::D wide(typename V::F v) { return __builtin_convertvector(v, typename V::D); }
-template <class V>
 LANES void store(float* p, typename V::F v, std::size_t n) {
   std::memcpy(p, &v, n * sizeof(float));
 }
@@ -240,7 +243,7 @@ LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typena
 
 template <class V>
 LANES void results(const Atan2& c, std::size_t i, std::size_t n, typename V::D* r) {
-  auto yd = wide<V>(load<V>(c.y + i, n)), xd = wide<V>(load<V>(c.x + i, n));
+  auto yd = V::wide(load<V>(c.y + i, n)), xd = V::wide(load<V>(c.x + i, n));
   V::atan2(&yd, &xd, r);
 }
 template <class V>
@@ -254,14 +257,14 @@ LANES std::size_t check(const Atan2& c, std::size_t i, std::size_t n, const type
 
 template <class V>
 LANES void results(const Polar& c, std::size_t i, std::size_t n, typename V::D* r) {
-  auto ad = wide<V>(load<V>(c.angle + i, n));
+  auto ad = V::wide(load<V>(c.angle + i, n));
   V::sincos(&ad, &r[0], &r[1]);
 }
 template <class V>
 LANES std::size_t check(const Polar& c, std::size_t i, std::size_t n, const typename V::D* r) {
   using D = typename V::D;
   auto a = load<V>(c.angle + i, n), m = load<V>(c.mag + i, n);
-  D md = wide<V>(m);
+  D md = V::wide(m);
   auto re = rounded<V>(r[1] * md), im = rounded<V>(r[0] * md);
   store<V>(c.re + i, re.value, n);
   store<V>(c.im + i, im.value, n);
