@@ -173,11 +173,16 @@ constexpr int float_huge = 0x7F7FFFF0;        // just below FLT_MAX
 constexpr int float_infinite = 0x7F800000;
 constexpr int float_wide_angle = 0x47800000;  // 2^16, beyond which angles go to the scalar call
 
+// Lanes whose bits lie outside [lo, hi), by one unsigned comparison; a
+// negative float's bits lie above every positive one's.
+template <class V>
+LANES typename V::I beyond(typename V::U b, int lo, int hi) {
+  return typename V::I(b - unsigned(lo) >= unsigned(hi - lo));
+}
 // Lanes whose size is outside [lo, hi), NaN included.
 template <class V>
 LANES typename V::I outside(typename V::F v, int lo, int hi) {
-  auto b = typename V::I(v) & 0x7FFFFFFF;
-  return (b < lo) | (b >= hi);
+  return beyond<V>(typename V::U(v) & 0x7FFFFFFFu, lo, hi);
 }
 
 // Each lane of p rounded to float, and the lanes where that float is not
@@ -234,10 +239,9 @@ LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typena
   auto x = load<V>(c.x + i, n);
   auto p = rounded<V>(r[0] * double(c.factor));
   store<V>(c.out + i, p.value, n);
-  // The vector log reads no sign: negative floats, whose bits are negative
-  // integers, go to the scalar call with the rest.
-  auto bits = typename V::I(x);
-  return redo<V>((bits < float_tiny) | (bits >= float_huge) | p.doubtful, n,
+  // The vector log reads no sign: negative floats go to the scalar call
+  // with the rest.
+  return redo<V>(beyond<V>(typename V::U(x), float_tiny, float_huge) | p.doubtful, n,
                  [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
