@@ -4,8 +4,9 @@
 // for every positive normal float; atan2_exact for 2^30 structured and
 // random pairs; polar_exact for every angle in [-pi, pi] as average makes
 // them, the 64 floats around each multiple of pi/2 up to 2^16 either way
-// and 2^27 more beyond, each with a random magnitude. Every instruction set of the host that computes a function
-// on vectors is checked against one scalar result, on all cores.
+// and 2^27 more beyond, each with a random magnitude. Every instruction set
+// of the host that computes a function on vectors is checked against one
+// scalar result, on all cores.
 //   vecmath_proof [log] [atan2] [polar]
 #include "vecmath.h"
 
