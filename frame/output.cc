@@ -285,6 +285,10 @@ bool Output::write_at(const void* p, std::size_t n, std::size_t offset) {
   return !failed_;
 }
 
+void Output::reserve(std::size_t bytes) {
+  if (way_ == Way::replace && bytes > 0) fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes));
+}
+
 bool Output::restart() {
   failed_ = failed_ || way_ != Way::replace || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0;
   return !failed_;

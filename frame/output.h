@@ -47,6 +47,10 @@ class Output {
   bool write(const void* p, std::size_t n);
   // Writes bytes at an offset, from any thread, into a replacement.
   bool write_at(const void* p, std::size_t n, std::size_t offset);
+  // Sets aside room for the first `bytes` of a replacement in one step,
+  // rather than block by block as writes come, its size unchanged. Room
+  // not to be had is no failure here: the writes then tell.
+  void reserve(std::size_t bytes);
   // Empties a replacement, to be written again from its start.
   bool restart();
   // Puts the result in place. False when any write or this step failed:

@@ -112,6 +112,51 @@ TEST_F(Outputs, AnUnfinishedOutputLeavesNothing) {
   EXPECT_EQ(listing(), before);
 }
 
+// Room set aside and never written would stay taken on the disk, unseen.
+TEST_F(Outputs, RoomSetAsideIsOnlyWhatTheResultHolds) {
+  const std::string result(1 << 20, 'r');
+  write_file(p("plain"), result);
+  write_file(p("short"), "r");
+  auto blocks = [&](const std::string& name) {
+    struct stat st;
+    return stat(p(name).c_str(), &st) == 0 ? st.st_blocks : -1;
+  };
+  {
+    Output out(p("whole").c_str());
+    ASSERT_TRUE(out.open({}));
+    out.reserve(result.size());
+    // Pieces land in any order.
+    std::size_t half = result.size() / 2;
+    ASSERT_TRUE(out.write_at(result.data() + half, half, half));
+    ASSERT_TRUE(out.write_at(result.data(), half, 0));
+    ASSERT_TRUE(out.commit());
+  }
+  EXPECT_EQ(read_file(p("whole")), result);
+  EXPECT_EQ(blocks("whole"), blocks("plain"));
+  {
+    // An input that changed while read: written again, shorter.
+    Output out(p("again").c_str());
+    ASSERT_TRUE(out.open({}));
+    out.reserve(result.size());
+    ASSERT_TRUE(out.write_at(result.data(), result.size(), 0));
+    ASSERT_TRUE(out.restart());
+    ASSERT_TRUE(out.write("r", 1));
+    ASSERT_TRUE(out.commit());
+  }
+  EXPECT_EQ(read_file(p("again")), "r");
+  EXPECT_EQ(blocks("again"), blocks("short"));
+  // Room beyond the file-size limit is no failure; the writes are.
+  auto before = listing();
+  limited([&] {
+    Output out(p("new").c_str());
+    ASSERT_TRUE(out.open({}));
+    out.reserve(result.size());
+    EXPECT_FALSE(out.write_at(result.data(), result.size(), 0));
+    EXPECT_FALSE(out.commit());
+  });
+  EXPECT_EQ(listing(), before);
+}
+
 TEST_F(Outputs, ASignalEmptiesAnOutputWrittenInPlaceAndKeepsItsNames) {
   write_file(p("two"), "old");
   ASSERT_EQ(link(p("two").c_str(), p("other").c_str()), 0);

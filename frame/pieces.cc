@@ -25,6 +25,8 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t
   const std::size_t bytes = values * 4, count = (bytes + piece - 1) / piece;
   std::atomic<std::size_t> next = 0;
   std::atomic<bool> changed = false, unreadable = false;
+  // Where every piece lands is known: the file system lays it out at once.
+  if (out) out->reserve(bytes);
   auto worker = [&] {
     std::unique_ptr<std::byte[]> own(new std::byte[scratch]);
     Piece p;
