@@ -23,13 +23,10 @@ float edge(float v) {
   return amplitude;
 }
 
-void bins(frame::Bins b) {
-  frame::magnitudes(b);
-  vecmath::log_scaled(b.re, factor, b.re);
-}
+void levels(std::span<float> magnitudes) { vecmath::log_scaled(magnitudes, factor, magnitudes); }
 
 }  // namespace
 
-const frame::Rule rule{edge, bins};
+const frame::Rule rule{edge, levels};
 
 }  // namespace decibel

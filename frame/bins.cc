@@ -33,6 +33,25 @@ FRAME_WIDEST void join(const float* re, const float* im, std::size_t m, std::spa
   if (whole < m) v[2 * whole] = to_file(re[whole]);
 }
 
+// The magnitudes of the m bins of `v`, as split() takes them; and back as
+// levels, each with +0.0 in its second slot, as join() gives them. Each in
+// one pass over the words, whose shuffles then hide behind the roots.
+FRAME_WIDEST void magnitudes(std::span<const std::uint32_t> v, float* mag, std::size_t m) {
+  std::size_t whole = v.size() / 2;
+  for (std::size_t i = 0; i < whole; i++) mag[i] = bin_magnitude(from_file(v[2 * i]), from_file(v[2 * i + 1]));
+  if (whole < m) mag[whole] = bin_magnitude(from_file(v[2 * whole]), 0.0f);
+}
+
+FRAME_WIDEST void join_levels(const float* level, std::size_t m, std::span<std::uint32_t> v) {
+  const std::uint32_t zero = to_file(0.0f);
+  std::size_t whole = v.size() / 2;
+  for (std::size_t i = 0; i < whole; i++) {
+    v[2 * i] = to_file(level[i]);
+    v[2 * i + 1] = zero;
+  }
+  if (whole < m) v[2 * whole] = to_file(level[whole]);
+}
+
 // The runs of bins of n values from index `first` on: f(k, m) for each run
 // of m bins starting at index k of the piece.
 template <class F>
@@ -46,34 +65,27 @@ void runs(std::size_t first, std::size_t n, F f) {
 
 }  // namespace
 
-FRAME_WIDEST void magnitudes(Bins b) {
-  for (std::size_t i = 0; i < b.size(); i++) {
-    b.re[i] = bin_magnitude(b.re[i], b.im[i]);
-    b.im[i] = 0.0f;
-  }
-}
-
 void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < v.size(); k++) v[k] = to_file(r.edge(from_file(v[k])));
-  alignas(64) float re[batch], im[batch];
+  alignas(64) float mag[batch];
   runs(first, v.size(), [&](std::size_t k, std::size_t m) {
     auto part = v.subspan(k, std::min(2 * m, v.size() - k));
-    split(part, re, im, m);
-    r.bins({{re, m}, {im, m}});
-    join(re, im, m, part);
+    magnitudes(part, mag, m);
+    r.levels({mag, m});
+    join_levels(mag, m, part);
   });
 }
 
 void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::span<const std::uint32_t> b) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < a.size(); k++)
     a[k] = to_file(r.edge(from_file(a[k]), from_file(b[k])));
-  alignas(64) float re[batch], im[batch], re2[batch], im2[batch];
+  alignas(64) float mag[batch], mag2[batch];
   runs(first, a.size(), [&](std::size_t k, std::size_t m) {
     auto part = a.subspan(k, std::min(2 * m, a.size() - k));
-    split(part, re, im, m);
-    split(b.subspan(k, part.size()), re2, im2, m);
-    r.bins({{re, m}, {im, m}}, {{re2, m}, {im2, m}});
-    join(re, im, m, part);
+    magnitudes(part, mag, m);
+    magnitudes(b.subspan(k, part.size()), mag2, m);
+    r.levels({mag, m}, {mag2, m});
+    join_levels(mag, m, part);
   });
 }
 

@@ -1,8 +1,9 @@
 // The packed spectrum layout and its walk: element 0 is the DC value,
 // element 1 the Nyquist value, then bins (re, im) at even k >= 2. A lone last
 // value (odd length) is a bin whose imaginary part is 0.0 and which has no
-// second slot. The walk hands a tool's rule (rule.h) runs of bins in host
-// order, whatever piece of a frame in file order it is given.
+// second slot. The walk hands a tool's rule (rule.h) runs of bins, or of
+// their magnitudes, in host order, whatever piece of a frame in file order
+// it is given.
 #pragma once
 
 #include <cmath>
@@ -22,9 +23,6 @@ inline float bin_magnitude(float re, float im) {
   float s = a + b;
   return static_cast<float>(std::sqrt(static_cast<double>(s)));
 }
-
-// Each bin's magnitude in its first slot and +0.0 in its second.
-void magnitudes(Bins b);
 
 // Applies a rule to the values from index `first` (even) on of a frame in
 // file byte order, in place.

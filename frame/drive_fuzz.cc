@@ -34,23 +34,16 @@ namespace {
 // Rules under which a bin taken for the DC and Nyquist values, or a piece
 // placed or read at another offset, changes the output.
 float negate(float v) { return -v; }
-void mix(frame::Bins b) {
-  for (std::size_t i = 0; i < b.size(); i++) {
-    float re = b.re[i];
-    b.re[i] = re + b.im[i];
-    b.im[i] = re - b.im[i];
-  }
+void negate_all(std::span<float> levels) {
+  for (float& v : levels) v = -v;
 }
-const frame::Rule rule{negate, mix};
+const frame::Rule rule{negate, negate_all};
 
 float less(float a, float b) { return a - b; }
-void cross(frame::Bins a, frame::Bins b) {
-  for (std::size_t i = 0; i < a.size(); i++) {
-    a.re[i] -= b.im[i];
-    a.im[i] += b.re[i];
-  }
+void less_all(std::span<float> a, std::span<const float> b) {
+  for (std::size_t i = 0; i < a.size(); i++) a[i] -= b[i];
 }
-const frame::Rule2 rule2{less, cross};
+const frame::Rule2 rule2{less, less_all};
 
 float add(float sum, float v) { return sum + v; }
 void add_crossed(frame::Bins sums, frame::Bins in) {

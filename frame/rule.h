@@ -1,6 +1,7 @@
 // The tools' contract: a tool states its arithmetic as a rule over runs of
-// bins and over the DC and Nyquist values; the walk (bins.h) owns the
-// layout, odd lengths, piece offsets and the file's byte order.
+// bins, or of their magnitudes, and over the DC and Nyquist values; the
+// walk (bins.h) owns the layout, odd lengths, piece offsets and the file's
+// byte order.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +17,18 @@ struct Bins {
 };
 
 // One input to one output of its length, in place: what becomes of the DC
-// or Nyquist value, and of a run of bins.
+// or Nyquist value, and the levels a run of bins' magnitudes (bin_magnitude)
+// become, in their place. Every bin's second slot becomes +0.0.
 struct Rule {
   float (*edge)(float v);
-  void (*bins)(Bins b);
+  void (*levels)(std::span<float> magnitudes);
 };
 
-// Two inputs of one length to one output, formed in place in the first.
+// Two inputs of one length to one output, formed in the first: the levels
+// from the magnitudes of both inputs' bins, in the first's place.
 struct Rule2 {
   float (*edge)(float a, float b);
-  void (*bins)(Bins a, Bins b);
+  void (*levels)(std::span<float> a, std::span<const float> b);
 };
 
 // Any number of inputs folded, in order, into running sums that start at

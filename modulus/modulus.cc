@@ -12,8 +12,11 @@ namespace {
 
 float edge(float v) { return std::fabs(v); }
 
+// A bin's level is its magnitude.
+void levels(std::span<float>) {}
+
 }  // namespace
 
-const frame::Rule rule{edge, frame::magnitudes};
+const frame::Rule rule{edge, levels};
 
 }  // namespace modulus

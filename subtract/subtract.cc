@@ -13,17 +13,12 @@ namespace {
 
 float edge(float a, float b) { return std::fabs(a - b); }
 
-FRAME_WIDEST void bins(frame::Bins a, frame::Bins b) {
-  for (std::size_t i = 0; i < a.size(); i++) {
-    float mag = frame::bin_magnitude(a.re[i], a.im[i]);
-    float mag2 = frame::bin_magnitude(b.re[i], b.im[i]);
-    a.re[i] = mag - mag2;
-    a.im[i] = 0.0f;
-  }
+FRAME_WIDEST void levels(std::span<float> a, std::span<const float> b) {
+  for (std::size_t i = 0; i < a.size(); i++) a[i] = a[i] - b[i];
 }
 
 }  // namespace
 
-const frame::Rule2 rule{edge, bins};
+const frame::Rule2 rule{edge, levels};
 
 }  // namespace subtract
