@@ -2,7 +2,8 @@
 // float bit pattern (made a magnitude first, as decibel does), and the
 // vector log within the 2 ulps of the C library's its exactness rests on,
 // for every positive normal float; atan2_exact for 2^30 structured and
-// random pairs; polar_exact for every angle in [-pi, pi] as average makes
+// random pairs, and the vector atan2 within its bound on those it takes;
+// polar_exact for every angle in [-pi, pi] as average makes
 // them, the 64 floats around each multiple of pi/2 up to 2^16 either way
 // and 2^27 more beyond, each with a random magnitude. Every instruction set
 // of the host that computes a function on vectors is checked against one
@@ -10,9 +11,11 @@
 //   vecmath_proof [log] [atan2] [polar]
 #include "vecmath.h"
 
-// The vector log exists where the vector paths are built: x86-64 with GCC.
+// The vector log and atan2 exist where the vector paths are built: x86-64
+// with GCC.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define PROOF_VECTOR_LOG 1
+#include "vector_atan2.h"
 #include "vector_log.h"
 #endif
 
@@ -155,6 +158,41 @@ void run_log() {
   }
 }
 
+// The vector atan2's worst distance from the C library's atan2(|y|, x), in
+// units of 2^-52 of the latter, over the pairs of normal floats below 2^125
+// that it is given.
+struct PairWorst {
+  double distance = 0;
+  float y = 0, x = 0;
+  std::uint64_t values = 0;  // measured
+};
+PairWorst atan2_worst;  // under `print`
+
+#if PROOF_VECTOR_LOG
+[[gnu::target("avx512f")]] void atan2_distances(const std::vector<float>& y, const std::vector<float>& x) {
+  PairWorst worst;
+  auto in = [](float v) { return std::fabs(v) >= 0x1p-126f && std::fabs(v) < 0x1p125f; };
+  for (std::size_t i = 0; i + 16 <= y.size(); i += 16) {
+    __m512d lo, hi;
+    atan2_lanes(_mm512_loadu_ps(&y[i]), _mm512_loadu_ps(&x[i]), &lo, &hi);
+    double got[16];
+    _mm512_storeu_pd(got, lo);
+    _mm512_storeu_pd(got + 8, hi);
+    for (int l = 0; l < 16; l++) {
+      if (!in(y[i + l]) || !in(x[i + l])) continue;
+      double want = std::atan2(std::fabs(double(y[i + l])), double(x[i + l]));
+      double d = std::fabs(got[l] - want) / want * 0x1p52;
+      if (d > worst.distance) worst.distance = d, worst.y = y[i + l], worst.x = x[i + l];
+      worst.values++;
+    }
+  }
+  std::lock_guard lock(print);
+  std::uint64_t values = atan2_worst.values + worst.values;
+  if (worst.distance > atan2_worst.distance) atan2_worst = worst;
+  atan2_worst.values = values;
+}
+#endif
+
 void make_pair(Rng& r, float& y, float& x) {
   switch (r() % 8) {
     case 0:  // anything: specials, subnormals, every size
@@ -180,6 +218,12 @@ void make_pair(Rng& r, float& y, float& x) {
       y = r.scaled(r.in(-160, -120)), x = r() & 1 ? r.scaled(r.in(-160, -120)) : r.scaled(r.in(-30, 30));
       if (r() & 1) std::swap(y, x);
       break;
+    case 6: {  // a ratio near where the vector atan2 changes centre
+      float v = r.scaled(r.in(-20, 20)), t = float(r.in(0, 16) * 2 + 1) / 32 * (1 + float(r.in(-64, 64)) * 0x1p-20f);
+      y = r.sign(v * std::min(t, 1.0f)), x = r.sign(v);
+      if (r() & 1) std::swap(y, x);
+      break;
+    }
     default:  // the values of spectra
       y = r.scaled(r.in(-20, 20)), x = r.scaled(r.in(-20, 20));
   }
@@ -196,7 +240,19 @@ void run_atan2() {
       atan2_exact(y, x, got);
       compare("atan2", isa, got, want, y, x);
     }
+#if PROOF_VECTOR_LOG
+    if (std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) atan2_distances(y, x);
+#endif
   });
+  if (atan2_worst.values == 0) return;
+  std::printf("atan2  avx512 vector atan2 against the library's: at most %.3f ulps (at %a, %a) over %llu pairs, "
+              "bound %g\n",
+              atan2_worst.distance, atan2_worst.y, atan2_worst.x, (unsigned long long)atan2_worst.values,
+              atan2_ulps);
+  if (atan2_worst.distance >= atan2_ulps) {
+    std::printf("MISMATCH atan2 bound\n");
+    mismatches++;
+  }
 }
 
 float magnitude(Rng& r) {

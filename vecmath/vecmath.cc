@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include "lanes.h"
+#include "vector_atan2.h"
 #include "vector_log.h"
 #endif
 
@@ -88,11 +89,13 @@ std::size_t plain(Call c, std::size_t n) {
 // ulps each, the vector result and the library's differ by at most 2^-47 of
 // their size. Our log (vector_log.h) is within 2 ulps of glibc's, less
 // than that. Both are multiplied by the same double and rounded, which adds
-// 2^-53 each, so the library's product lies within 2^-46 |p| of ours, p.
-// p (1 - `margin`) and p (1 + `margin`), even once rounded to double, lie
-// farther from p than that, on either side of the library's product; and
-// rounding to float keeps order. So where those two round to one float,
-// the library's product rounds to it too, and it is the value kept.
+// 2^-53 each. Our atan2 on AVX-512 (vector_atan2.h) is within 2^-46 +
+// 2^-49 of the true angle, taken as it is. So the library's value lies
+// within 2^-45.5 |p| of ours, p, in every case. p (1 - `margin`) and
+// p (1 + `margin`), even once rounded to double, lie farther from p than
+// that, on either side of the library's value; and rounding to float keeps
+// order. So where those two round to one float, the library's value rounds
+// to it too, and it is the value kept.
 // The bounds are relative down to DBL_MIN at least, and every value kept is
 // far above it: inputs are normal floats (angles below 2^16 in size), so
 // |log x| >= 2^-24, |atan2| >= 2^-254, |sin a| >= 2^-127 and |cos a| >
@@ -102,10 +105,11 @@ constexpr double margin = 0x1p-44;
 
 // SLEEF's entry points for each instruction set (its header declares
 // them only when the build itself targets that set). The 3.5-ulp atan2 runs
-// twice as fast as the 1-ulp one, the 3.5-ulp sincos a third to a half
-// faster. Its log is not used: our own, on floats, runs in 40% of the time
-// of its 1-ulp one, and its 3.5-ulp one ran 40 times slower in most
-// processes on the host measured (an AMD Zen 5).
+// twice as fast as the 1-ulp one, and our own on AVX-512 in 60% of the
+// time of that; the 3.5-ulp sincos a third to a half faster than the 1-ulp
+// one. Its log is not used: our own, on floats, runs in 40% of the time of
+// its 1-ulp one, and its 3.5-ulp one ran 40 times slower in most processes
+// on the host measured (an AMD Zen 5).
 #define AVX2 [[gnu::target("avx2,fma")]]
 #define AVX512 [[gnu::target("avx512f")]]
 extern "C" {
@@ -114,7 +118,6 @@ struct Sleef___m256d_2 { __m256d x, y; };
 struct Sleef___m512d_2 { __m512d x, y; };
 __m128d Sleef_atan2d2_u35sse2(__m128d, __m128d);
 AVX2 __m256d Sleef_atan2d4_u35avx2(__m256d, __m256d);
-AVX512 __m512d Sleef_atan2d8_u35avx512f(__m512d, __m512d);
 Sleef___m128d_2 Sleef_sincosd2_u35sse2(__m128d);  // x the sine, y the cosine
 AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
 AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
@@ -126,8 +129,9 @@ AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
 // target, which GCC inlines into the kernel of that set once the generic
 // code below is inlined there.
 struct Sse2 : Lanes<2> {
-  static void atan2(const D* y, const D* x, D* out) {
-    *out = D(Sleef_atan2d2_u35sse2(__m128d(*y), __m128d(*x)));
+  using Atan2Lanes = Lanes<2>;
+  static void atan2(const F* y, const F* x, D* out) {
+    *out = D(Sleef_atan2d2_u35sse2(__m128d(wide(F(U(*y) & 0x7FFFFFFFu))), __m128d(wide(*x))));
   }
   static void sincos(const D* a, D* s, D* c) {
     auto r = Sleef_sincosd2_u35sse2(__m128d(*a));
@@ -138,8 +142,9 @@ struct Sse2 : Lanes<2> {
 };
 struct Avx2 : Lanes<4> {
   AVX2 static void log(const F* x, D* out) { *out = log_lanes<4>(*x); }
-  AVX2 static void atan2(const D* y, const D* x, D* out) {
-    *out = D(Sleef_atan2d4_u35avx2(__m256d(*y), __m256d(*x)));
+  using Atan2Lanes = Lanes<4>;
+  AVX2 static void atan2(const F* y, const F* x, D* out) {
+    *out = D(Sleef_atan2d4_u35avx2(__m256d(wide(F(U(*y) & 0x7FFFFFFFu))), __m256d(wide(*x))));
   }
   AVX2 static void sincos(const D* a, D* s, D* c) {
     auto r = Sleef_sincosd4_u35avx2(__m256d(*a));
@@ -150,8 +155,11 @@ struct Avx2 : Lanes<4> {
 };
 struct Avx512 : Lanes<8> {
   AVX512 static void log(const F* x, D* out) { *out = log_lanes<8>(*x); }
-  AVX512 static void atan2(const D* y, const D* x, D* out) {
-    *out = D(Sleef_atan2d8_u35avx512f(__m512d(*y), __m512d(*x)));
+  using Atan2Lanes = Lanes<16>;
+  AVX512 static void atan2(const Atan2Lanes::F* y, const Atan2Lanes::F* x, D* out) {
+    __m512d lo, hi;
+    atan2_lanes(__m512(*y), __m512(*x), &lo, &hi);
+    out[0] = D(lo), out[1] = D(hi);
   }
   AVX512 static void sincos(const D* a, D* s, D* c) {
     auto r = Sleef_sincosd8_u35avx512f(__m512d(*a));
@@ -172,6 +180,7 @@ constexpr int float_tiny = 0x00800000;        // FLT_MIN
 constexpr int float_huge = 0x7F7FFFF0;        // just below FLT_MAX
 constexpr int float_infinite = 0x7F800000;
 constexpr int float_wide_angle = 0x47800000;  // 2^16, beyond which angles go to the scalar call
+constexpr int float_atan2_top = 0x7E000000;   // 2^125, where our atan2 stops
 
 // Lanes whose bits lie outside [lo, hi), by one unsigned comparison; a
 // negative float's bits lie above every positive one's.
@@ -200,12 +209,17 @@ LANES Rounded<V> rounded(typename V::D p) {
   return {below, (I(below) != I(above)) | outside<V>(below, float_tiny, float_infinite)};
 }
 
-// W values of the array, or the first n with the rest filled with 1.0.
-template <class V>
-LANES typename V::F load(const float* p, std::size_t n) {
-  typename V::F v = typename V::F{} + 1.0f;
+// A vector of floats from the array, or of its first n with the rest
+// filled with 1.0: W of them, or as many as Vec holds.
+template <class Vec>
+LANES Vec fill(const float* p, std::size_t n) {
+  Vec v = Vec{} + 1.0f;
   std::memcpy(&v, p, n * sizeof(float));
   return v;
+}
+template <class V>
+LANES typename V::F load(const float* p, std::size_t n) {
+  return fill<typename V::F>(p, n);
 }
 template <class V>
 LANES void store(float* p, typename V::F v, std::size_t n) {
@@ -214,12 +228,53 @@ LANES void store(float* p, typename V::F v, std::size_t n) {
 
 // Runs scalar(lane) for each lane of mask m among the first n; returns how
 // many ran.
-template <class V, class F>
-LANES std::size_t redo(typename V::I m, std::size_t n, F scalar) {
+template <class F>
+LANES std::size_t redo(unsigned lanes, std::size_t n, F scalar) {
   std::size_t k = 0;
-  for (unsigned l = V::mask(&m) & ((2u << (n - 1)) - 1); l; l &= l - 1, k++)
+  for (unsigned l = lanes & ((2u << (n - 1)) - 1); l; l &= l - 1, k++)
     scalar(std::countr_zero(l));
   return k;
+}
+template <class V, class F>
+LANES std::size_t redo(typename V::I m, std::size_t n, F scalar) {
+  return redo(V::mask(&m), n, scalar);
+}
+
+// Angles of |y| rounded to float and stored with y's sign, n of them;
+// returns a bit for each lane the scalar call must redo: an input outside
+// the vector atan2's range, or a float not vouched for.
+template <class V>
+LANES unsigned round_angles(typename V::Atan2Lanes::F y, typename V::Atan2Lanes::F x, const typename V::D* r,
+                            float* out, std::size_t n) {
+  using F = typename V::F;
+  using U = typename V::U;
+  auto p = rounded<V>(r[0]);
+  store<V>(out, F(U(p.value) | (U(y) & 0x80000000u)), n);
+  auto doubtful = outside<V>(y, float_tiny, float_atan2_top) | outside<V>(x, float_tiny, float_atan2_top) | p.doubtful;
+  return V::mask(&doubtful);
+}
+
+// AVX-512's on its 16 lanes, in masks: GCC compares its own vectors of 16
+// lane by lane.
+AVX512 LANES __mmask16 outside16(__m512 v, int lo, int hi) {
+  const __m512i size = _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7FFFFFFF));
+  return _mm512_cmpge_epu32_mask(_mm512_sub_epi32(size, _mm512_set1_epi32(lo)), _mm512_set1_epi32(hi - lo));
+}
+AVX512 LANES __m512 narrow16(const Avx512::D* r, double f) {
+  const __m256 lo = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(__m512d(r[0]), _mm512_set1_pd(f)));
+  const __m256 hi = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(__m512d(r[1]), _mm512_set1_pd(f)));
+  return __m512(__builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+template <>
+AVX512 inline unsigned round_angles<Avx512>(Lanes<16>::F y, Lanes<16>::F x, const Avx512::D* r, float* out,
+                                           std::size_t n) {
+  const __m512 below = narrow16(r, 1 - margin), above = narrow16(r, 1 + margin);
+  const __m512i sign = _mm512_and_si512(__m512i(y), _mm512_set1_epi32(int(0x80000000)));
+  const __m512 value = _mm512_castsi512_ps(_mm512_or_si512(_mm512_castps_si512(below), sign));
+  _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), value);
+  return _mm512_cmpneq_epi32_mask(_mm512_castps_si512(below), _mm512_castps_si512(above)) |
+         outside16(below, float_tiny, float_infinite) | outside16(__m512(y), float_tiny, float_atan2_top) |
+         outside16(__m512(x), float_tiny, float_atan2_top);
 }
 
 // A block of a call: its n <= W values from index i, in two steps. The
@@ -245,18 +300,21 @@ LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typena
                  [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
+// The vector atan2 takes a block of V::Atan2Lanes values (W or 2W) and
+// gives the angle of |y| in a vector of W doubles for each W; y's sign is
+// given to the float.
 template <class V>
 LANES void results(const Atan2& c, std::size_t i, std::size_t n, typename V::D* r) {
-  auto yd = V::wide(load<V>(c.y + i, n)), xd = V::wide(load<V>(c.x + i, n));
-  V::atan2(&yd, &xd, r);
+  using F = typename V::Atan2Lanes::F;
+  auto y = fill<F>(c.y + i, n), x = fill<F>(c.x + i, n);
+  V::atan2(&y, &x, r);
 }
 template <class V>
 LANES std::size_t check(const Atan2& c, std::size_t i, std::size_t n, const typename V::D* r) {
-  auto y = load<V>(c.y + i, n), x = load<V>(c.x + i, n);
-  auto p = rounded<V>(r[0]);
-  store<V>(c.out + i, p.value, n);
-  return redo<V>(outside<V>(y, float_tiny, float_huge) | outside<V>(x, float_tiny, float_huge) | p.doubtful, n,
-                 [&](int l) { c.out[i + l] = scalar_atan2(y[l], x[l]); });
+  using F = typename V::Atan2Lanes::F;
+  auto y = fill<F>(c.y + i, n), x = fill<F>(c.x + i, n);
+  return redo(round_angles<V>(y, x, r, c.out + i, n), n,
+              [&](int l) { c.out[i + l] = scalar_atan2(y[l], x[l]); });
 }
 
 template <class V>
@@ -283,16 +341,23 @@ constexpr std::size_t W = sizeof(typename V::D) / sizeof(double);
 // Blocks whose results are computed before any is checked.
 constexpr std::size_t run = 16;
 
-// A whole call, in runs of whole blocks of W values and a last short block.
+// The values of a block: W, or as many as the vector atan2 takes.
+template <class V, class Call>
+constexpr std::size_t block = W<V>;
+template <class V>
+constexpr std::size_t block<V, Atan2> = sizeof(typename V::Atan2Lanes::F) / sizeof(float);
+
+// A whole call, in runs of whole blocks and a last short block.
 template <class V, class Call>
 LANES std::size_t lanes(const Call& c, std::size_t n) {
+  constexpr std::size_t B = block<V, Call>;
   typename V::D r[run][2];
   std::size_t i = 0, k = 0;
-  while (i + W<V> <= n) {
-    std::size_t blocks = std::min(run, (n - i) / W<V>);
-    for (std::size_t b = 0; b < blocks; b++) results<V>(c, i + b * W<V>, W<V>, r[b]);
-    for (std::size_t b = 0; b < blocks; b++) k += check<V>(c, i + b * W<V>, W<V>, r[b]);
-    i += blocks * W<V>;
+  while (i + B <= n) {
+    std::size_t blocks = std::min(run, (n - i) / B);
+    for (std::size_t b = 0; b < blocks; b++) results<V>(c, i + b * B, B, r[b]);
+    for (std::size_t b = 0; b < blocks; b++) k += check<V>(c, i + b * B, B, r[b]);
+    i += blocks * B;
   }
   if (i < n) {
     results<V>(c, i, n - i, r[0]);

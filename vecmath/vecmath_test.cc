@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+// The vector atan2 exists where the vector paths are built: x86-64 with GCC.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TEST_VECTOR_ATAN2 1
+#include "vector_atan2.h"
+#endif
+
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -233,6 +239,50 @@ TEST_P(Vecmath, CountsScalarValues) {
             }),
             48u);
 }
+
+#if TEST_VECTOR_ATAN2
+// The vector atan2's largest distance from the C library's atan2(|y|, x),
+// in units of 2^-52 of the latter.
+[[gnu::target("avx512f")]] double atan2_distance(const std::vector<float>& y, const std::vector<float>& x) {
+  double worst = 0;
+  for (std::size_t i = 0; i + 16 <= y.size(); i += 16) {
+    __m512d lo, hi;
+    atan2_lanes(_mm512_loadu_ps(&y[i]), _mm512_loadu_ps(&x[i]), &lo, &hi);
+    double got[16];
+    _mm512_storeu_pd(got, lo);
+    _mm512_storeu_pd(got + 8, hi);
+    for (int l = 0; l < 16; l++) {
+      double want = std::atan2(std::fabs(double(y[i + l])), double(x[i + l]));
+      worst = std::max(worst, std::fabs(got[l] - want) / want * 0x1p52);
+    }
+  }
+  return worst;
+}
+
+// Within the bound its exactness rests on where it is least accurate: at
+// ratios near the edges between its centres, in every octant, and at the
+// largest sizes it takes.
+TEST(VectorAtan2, WithinItsBoundWhereItIsLeastAccurate) {
+  if (host_isa() != Isa::avx512) GTEST_SKIP() << "AVX-512 only";
+  std::mt19937 rng(6);
+  std::uniform_real_distribution<float> mant(1.0f, 2.0f);
+  std::vector<float> y, x;
+  for (int edge = 1; edge <= 33; edge += 2)
+    for (int step = -256; step <= 256; step++) {
+      float d = std::ldexp(mant(rng), int(rng() % 41) - 20);
+      float n = d * std::min(1.0f, edge / 32.0f * (1 + step * 0x1p-20f));
+      if (rng() & 1) std::swap(n, d);
+      y.push_back(rng() & 1 ? n : -n), x.push_back(rng() & 1 ? d : -d);
+    }
+  for (float big : {0x1.fffffep124f, 0x1.8p124f})
+    for (float t : {1.0f, 0.97f, 1 / 32.0f, 0x1p-100f}) {
+      y.push_back(big * t), x.push_back(-big);
+      y.push_back(big), x.push_back(big * t);
+    }
+  while (y.size() % 16) y.push_back(1), x.push_back(1);
+  EXPECT_LT(atan2_distance(y, x), atan2_ulps);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(, Vecmath, ::testing::Values(Isa::scalar, Isa::sse2, Isa::avx2, Isa::avx512),
                          [](const auto& info) { return std::string(isa_name(info.param)); });
