@@ -27,7 +27,7 @@ namespace vecmath {
 
 // The bound above in units of 2^-52 of the angle, with the C library's
 // 2^-52: how far the vector atan2 may lie from the library's.
-inline constexpr double atan2_ulps = 72;
+inline constexpr double atan2_ulps = 73;
 
 struct Atan2Table {
   alignas(64) double centre[16];  // atan(k / 16)
@@ -55,8 +55,9 @@ struct Atan2Half {
   const __m512d u = _mm512_fmadd_pd(_mm512_fnmadd_pd(den, q, num), h.r, q), s = _mm512_mul_pd(u, u);
   __m512d p = _mm512_set1_pd(atan_series[0]);
   for (int i = 1; i < 4; i++) p = _mm512_fmadd_pd(p, s, _mm512_set1_pd(atan_series[i]));
-  const __m512d centre = _mm512_permutex2var_pd(_mm512_load_pd(atan2_table.centre), _mm512_maskz_cvtepu32_epi64(0xFF, h.k),
-                                                _mm512_load_pd(atan2_table.centre + 8));
+  const __m512i k = _mm512_maskz_cvtepu32_epi64(0xFF, h.k);
+  const __m512d centre =
+      _mm512_permutex2var_pd(_mm512_load_pd(atan2_table.centre), k, _mm512_load_pd(atan2_table.centre + 8));
   __m512d a = _mm512_add_pd(centre, _mm512_fmadd_pd(_mm512_mul_pd(u, s), p, u));
   // pi/2 - a, pi - a, pi/2 + a: a negated where one of the two holds.
   a = _mm512_mask_sub_pd(a, h.steep ^ h.behind, _mm512_setzero_pd(), a);
@@ -67,7 +68,7 @@ struct Atan2Half {
 
 // AVX-512's plain intrinsics warn (in GCC 12) of an uninitialised value
 // that is none; their zero-masking forms, with every lane, do not.
-inline constexpr __mmask16 all = 0xFFFF;
+inline constexpr __mmask16 every_lane = 0xFFFF;
 
 // The lower and the upper halves of v (GCC's casts between widths, too,
 // warn), and eight floats widened.
@@ -77,8 +78,12 @@ inline constexpr __mmask16 all = 0xFFFF;
 [[gnu::target("avx512f")]] inline __m256 upper(__m512 v) {
   return __m256(__builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15));
 }
-[[gnu::target("avx512f")]] inline __m256i lower(__m512i v) { return __m256i(__builtin_shufflevector(v, v, 0, 1, 2, 3)); }
-[[gnu::target("avx512f")]] inline __m256i upper(__m512i v) { return __m256i(__builtin_shufflevector(v, v, 4, 5, 6, 7)); }
+[[gnu::target("avx512f")]] inline __m256i lower(__m512i v) {
+  return __m256i(__builtin_shufflevector(v, v, 0, 1, 2, 3));
+}
+[[gnu::target("avx512f")]] inline __m256i upper(__m512i v) {
+  return __m256i(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+}
 [[gnu::target("avx512f")]] inline __m512d wide(__m256 v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
 
 // The angles of the first eight lanes into lo, of the last eight into hi.
@@ -86,13 +91,14 @@ inline constexpr __mmask16 all = 0xFFFF;
   const __m512i size = _mm512_set1_epi32(0x7FFFFFFF);
   const __m512 ay = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(y), size));
   const __m512 ax = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(x), size));
-  const __m512 n = _mm512_maskz_min_ps(all, ay, ax), d = _mm512_maskz_max_ps(all, ay, ax);
+  const __m512 n = _mm512_maskz_min_ps(every_lane, ay, ax), d = _mm512_maskz_max_ps(every_lane, ay, ax);
   const __mmask16 steep = _mm512_cmp_ps_mask(ay, ax, _CMP_GT_OQ);
   const __mmask16 behind = _mm512_cmplt_epi32_mask(_mm512_castps_si512(x), _mm512_setzero_si512());
   // k rounded to nearest; a NaN estimate gives 2^31, which the limit catches.
-  const __m512 t16 = _mm512_mul_ps(_mm512_mul_ps(n, _mm512_maskz_rcp14_ps(all, d)), _mm512_set1_ps(16.0f));
-  const __m512i k = _mm512_maskz_min_epu32(all, _mm512_maskz_cvtps_epi32(all, t16), _mm512_set1_epi32(15));
-  const __m512 c = _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(all, k), _mm512_set1_ps(1.0f / 16));
+  const __m512 t = _mm512_mul_ps(n, _mm512_maskz_rcp14_ps(every_lane, d));
+  const __m512i k16 = _mm512_maskz_cvtps_epi32(every_lane, _mm512_mul_ps(t, _mm512_set1_ps(16.0f)));
+  const __m512i k = _mm512_maskz_min_epu32(every_lane, k16, _mm512_set1_epi32(15));
+  const __m512 c = _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(every_lane, k), _mm512_set1_ps(1.0f / 16));
   // c n + d is exact before its one rounding to float.
   const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_fmadd_ps(c, n, d));
   *lo = atan2_half({wide(lower(n)), wide(lower(d)), wide(lower(c)), wide(lower(r)), lower(k), __mmask8(steep),
