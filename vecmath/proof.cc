@@ -14,7 +14,7 @@
 // The vector log and atan2 exist where the vector paths are built: x86-64
 // with GCC.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PROOF_VECTOR_LOG 1
+#define PROOF_VECTOR_MATH 1
 #include "vector_atan2.h"
 #include "vector_log.h"
 #endif
@@ -103,7 +103,7 @@ struct Worst {
 constexpr std::uint64_t positive_normals = 0x7F800000 - 0x00800000;
 Worst log_worst[4];  // under `print`
 
-#if PROOF_VECTOR_LOG
+#if PROOF_VECTOR_MATH
 template <int W>
 [[gnu::always_inline]] inline void log_distances(Isa isa, const std::vector<float>& x) {
   Worst worst;
@@ -137,7 +137,7 @@ void run_log() {
       log_scaled(x, db, got);
       compare("log", isa, got, want, x, x);
     }
-#if PROOF_VECTOR_LOG
+#if PROOF_VECTOR_MATH
     // Each positive normal float once: those of the chunks with no sign.
     if (c * chunk < 0x00800000 || (c + 1) * chunk > 0x7F800000) return;
     for (Isa isa : isas) {
@@ -168,7 +168,7 @@ struct PairWorst {
 };
 PairWorst atan2_worst;  // under `print`
 
-#if PROOF_VECTOR_LOG
+#if PROOF_VECTOR_MATH
 [[gnu::target("avx512f")]] void atan2_distances(const std::vector<float>& y, const std::vector<float>& x) {
   PairWorst worst;
   auto in = [](float v) { return std::fabs(v) >= 0x1p-126f && std::fabs(v) < 0x1p125f; };
@@ -240,7 +240,7 @@ void run_atan2() {
       atan2_exact(y, x, got);
       compare("atan2", isa, got, want, y, x);
     }
-#if PROOF_VECTOR_LOG
+#if PROOF_VECTOR_MATH
     if (std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) atan2_distances(y, x);
 #endif
   });

@@ -123,11 +123,11 @@ AVX2 Sleef___m256d_2 Sleef_sincosd4_u35avx2(__m256d);
 AVX512 Sleef___m512d_2 Sleef_sincosd8_u35avx512f(__m512d);
 }
 
-// Each instruction set: its vector functions, its widening of floats to
-// doubles (the log's: one instruction where GCC's cast takes four on
-// AVX-512) and its mask of one bit per lane, in functions of the set's own
-// target, which GCC inlines into the kernel of that set once the generic
-// code below is inlined there.
+// Each instruction set: its vector functions, the lanes of its blocks of
+// atan2, its widening of floats to doubles (the log's: one instruction
+// where GCC's cast takes four on AVX-512) and its mask of one bit per
+// lane, in functions of the set's own target, which GCC inlines into the
+// kernel of that set once the generic code below is inlined there.
 struct Sse2 : Lanes<2> {
   using Atan2Lanes = Lanes<2>;
   static void atan2(const F* y, const F* x, D* out) {
@@ -155,7 +155,7 @@ struct Avx2 : Lanes<4> {
 };
 struct Avx512 : Lanes<8> {
   AVX512 static void log(const F* x, D* out) { *out = log_lanes<8>(*x); }
-  using Atan2Lanes = Lanes<16>;
+  using Atan2Lanes = Lanes<16>;  // two vectors of doubles
   AVX512 static void atan2(const Atan2Lanes::F* y, const Atan2Lanes::F* x, D* out) {
     __m512d lo, hi;
     atan2_lanes(__m512(*y), __m512(*x), &lo, &hi);
@@ -255,7 +255,8 @@ LANES unsigned round_angles(typename V::Atan2Lanes::F y, typename V::Atan2Lanes:
 }
 
 // AVX-512's on its 16 lanes, in masks: GCC compares its own vectors of 16
-// lane by lane.
+// lane by lane. Of the set's own target, not forced inline, like the
+// sets' functions above.
 AVX512 LANES __mmask16 outside16(__m512 v, int lo, int hi) {
   const __m512i size = _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7FFFFFFF));
   return _mm512_cmpge_epu32_mask(_mm512_sub_epi32(size, _mm512_set1_epi32(lo)), _mm512_set1_epi32(hi - lo));
