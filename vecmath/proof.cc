@@ -169,22 +169,16 @@ struct PairWorst {
 PairWorst atan2_worst;  // under `print`
 
 #if PROOF_VECTOR_MATH
-[[gnu::target("avx512f")]] void atan2_distances(const std::vector<float>& y, const std::vector<float>& x) {
+void measure_atan2(const std::vector<float>& y, const std::vector<float>& x) {
+  thread_local std::vector<double> d;
+  d.resize(y.size() / 16 * 16);
+  atan2_distances(y.data(), x.data(), d.size(), d.data());
   PairWorst worst;
   auto in = [](float v) { return std::fabs(v) >= 0x1p-126f && std::fabs(v) < 0x1p125f; };
-  for (std::size_t i = 0; i + 16 <= y.size(); i += 16) {
-    __m512d lo, hi;
-    atan2_lanes(_mm512_loadu_ps(&y[i]), _mm512_loadu_ps(&x[i]), &lo, &hi);
-    double got[16];
-    _mm512_storeu_pd(got, lo);
-    _mm512_storeu_pd(got + 8, hi);
-    for (int l = 0; l < 16; l++) {
-      if (!in(y[i + l]) || !in(x[i + l])) continue;
-      double want = std::atan2(std::fabs(double(y[i + l])), double(x[i + l]));
-      double d = std::fabs(got[l] - want) / want * 0x1p52;
-      if (d > worst.distance) worst.distance = d, worst.y = y[i + l], worst.x = x[i + l];
-      worst.values++;
-    }
+  for (std::size_t i = 0; i < d.size(); i++) {
+    if (!in(y[i]) || !in(x[i])) continue;
+    if (d[i] > worst.distance) worst.distance = d[i], worst.y = y[i], worst.x = x[i];
+    worst.values++;
   }
   std::lock_guard lock(print);
   std::uint64_t values = atan2_worst.values + worst.values;
@@ -241,7 +235,7 @@ void run_atan2() {
       compare("atan2", isa, got, want, y, x);
     }
 #if PROOF_VECTOR_MATH
-    if (std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) atan2_distances(y, x);
+    if (std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) measure_atan2(y, x);
 #endif
   });
   if (atan2_worst.values == 0) return;

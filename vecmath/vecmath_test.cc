@@ -8,6 +8,7 @@
 #include "vector_atan2.h"
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -241,24 +242,6 @@ TEST_P(Vecmath, CountsScalarValues) {
 }
 
 #if TEST_VECTOR_ATAN2
-// The vector atan2's largest distance from the C library's atan2(|y|, x),
-// in units of 2^-52 of the latter.
-[[gnu::target("avx512f")]] double atan2_distance(const std::vector<float>& y, const std::vector<float>& x) {
-  double worst = 0;
-  for (std::size_t i = 0; i + 16 <= y.size(); i += 16) {
-    __m512d lo, hi;
-    atan2_lanes(_mm512_loadu_ps(&y[i]), _mm512_loadu_ps(&x[i]), &lo, &hi);
-    double got[16];
-    _mm512_storeu_pd(got, lo);
-    _mm512_storeu_pd(got + 8, hi);
-    for (int l = 0; l < 16; l++) {
-      double want = std::atan2(std::fabs(double(y[i + l])), double(x[i + l]));
-      worst = std::max(worst, std::fabs(got[l] - want) / want * 0x1p52);
-    }
-  }
-  return worst;
-}
-
 // Within the bound its exactness rests on where it is least accurate: at
 // ratios near the edges between its centres, in every octant, and at the
 // largest sizes it takes.
@@ -280,7 +263,9 @@ TEST(VectorAtan2, WithinItsBoundWhereItIsLeastAccurate) {
       y.push_back(big), x.push_back(big * t);
     }
   while (y.size() % 16) y.push_back(1), x.push_back(1);
-  EXPECT_LT(atan2_distance(y, x), atan2_ulps);
+  std::vector<double> d(y.size());
+  atan2_distances(y.data(), x.data(), y.size(), d.data());
+  EXPECT_LT(*std::max_element(d.begin(), d.end()), atan2_ulps);
 }
 #endif
 

@@ -21,6 +21,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace vecmath {
@@ -105,6 +106,22 @@ inline constexpr __mmask16 every_lane = 0xFFFF;
                     __mmask8(behind)});
   *hi = atan2_half({wide(upper(n)), wide(upper(d)), wide(upper(c)), wide(upper(r)), upper(k),
                     __mmask8(steep >> 8), __mmask8(behind >> 8)});
+}
+
+// How far the angles of n pairs (n a multiple of 16) lie from the C
+// library's atan2(|y|, x), in units of 2^-52 of the latter: what the proof
+// and the tests hold against atan2_ulps.
+[[gnu::target("avx512f")]] inline void atan2_distances(const float* y, const float* x, std::size_t n, double* d) {
+  for (std::size_t i = 0; i < n; i += 16) {
+    __m512d lo, hi;
+    atan2_lanes(_mm512_loadu_ps(y + i), _mm512_loadu_ps(x + i), &lo, &hi);
+    _mm512_storeu_pd(d + i, lo);
+    _mm512_storeu_pd(d + i + 8, hi);
+    for (std::size_t l = i; l < i + 16; l++) {
+      double want = std::atan2(std::fabs(double(y[l])), double(x[l]));
+      d[l] = std::fabs(d[l] - want) / want * 0x1p52;
+    }
+  }
 }
 
 }  // namespace vecmath
