@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -159,8 +160,8 @@ void run_log() {
 }
 
 // The vector atan2's worst distance from the C library's atan2(|y|, x), in
-// units of 2^-52 of the latter, over the pairs of normal floats below 2^125
-// that it is given.
+// units of 2^-52 of the latter, over the pairs of normal floats below
+// atan2_top that it is given.
 struct PairWorst {
   double distance = 0;
   float y = 0, x = 0;
@@ -174,7 +175,7 @@ void measure_atan2(const std::vector<float>& y, const std::vector<float>& x) {
   d.resize(y.size() / 16 * 16);
   atan2_distances(y.data(), x.data(), d.size(), d.data());
   PairWorst worst;
-  auto in = [](float v) { return std::fabs(v) >= 0x1p-126f && std::fabs(v) < 0x1p125f; };
+  auto in = [](float v) { return std::fabs(v) >= FLT_MIN && std::fabs(v) < atan2_top; };
   for (std::size_t i = 0; i < d.size(); i++) {
     if (!in(y[i]) || !in(x[i])) continue;
     if (d[i] > worst.distance) worst.distance = d[i], worst.y = y[i], worst.x = x[i];

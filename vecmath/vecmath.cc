@@ -180,7 +180,7 @@ constexpr int float_tiny = 0x00800000;        // FLT_MIN
 constexpr int float_huge = 0x7F7FFFF0;        // just below FLT_MAX
 constexpr int float_infinite = 0x7F800000;
 constexpr int float_wide_angle = 0x47800000;  // 2^16, beyond which angles go to the scalar call
-constexpr int float_atan2_top = 0x7E000000;   // 2^125, where our atan2 stops
+constexpr int float_atan2_top = std::bit_cast<int>(atan2_top);
 
 // Lanes whose bits lie outside [lo, hi), by one unsigned comparison; a
 // negative float's bits lie above every positive one's.

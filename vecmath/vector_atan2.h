@@ -30,6 +30,9 @@ namespace vecmath {
 // 2^-52: how far the vector atan2 may lie from the library's.
 inline constexpr double atan2_ulps = 73;
 
+// Sizes from here on are not taken: d + c n would leave the floats.
+inline constexpr float atan2_top = 0x1p125f;
+
 struct Atan2Table {
   alignas(64) double centre[16];  // atan(k / 16)
 };
