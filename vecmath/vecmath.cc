@@ -226,8 +226,9 @@ LANES void store(float* p, typename V::F v, std::size_t n) {
   std::memcpy(p, &v, n * sizeof(float));
 }
 
-// Runs scalar(lane) for each lane of mask m among the first n; returns how
-// many ran.
+// Runs scalar(lane) for each of the first n lanes whose bit is set in
+// `lanes`, or, in the second form, whose lane of the vector mask m is set;
+// returns how many ran.
 template <class F>
 LANES std::size_t redo(unsigned lanes, std::size_t n, F scalar) {
   std::size_t k = 0;
