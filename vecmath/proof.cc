@@ -1,6 +1,6 @@
 // The proof that the vector paths equal the scalar one: log_scaled for every
 // float bit pattern (made a magnitude first, as decibel does), and the
-// vector log within the 2 ulps of the C library's its exactness rests on,
+// vector log within 2^-42 of the C library's, which its exactness rests on,
 // for every positive normal float; atan2_exact for 2^30 structured and
 // random pairs, and the vector atan2 within its bound on those it takes;
 // polar_exact for every angle in [-pi, pi] as average makes
@@ -95,7 +95,7 @@ void spread(std::uint64_t chunks, const std::function<void(std::uint64_t)>& work
 
 // The vector log's worst distance from the C library's, in units of 2^-52
 // of the latter, and where, for each instruction set.
-constexpr double log_bound = 2;
+constexpr double log_bound = 1024;
 struct Worst {
   double distance = 0;
   std::uint32_t at = 0;
@@ -109,13 +109,15 @@ template <int W>
 [[gnu::always_inline]] inline void log_distances(Isa isa, const std::vector<float>& x) {
   Worst worst;
   for (std::size_t i = 0; i + W <= x.size(); i += W) {
-    typename LogLanes<W>::F v;
+    typename Lanes<W>::F v;
     std::memcpy(&v, &x[i], sizeof v);
-    auto got = log_lanes<W>(v);
+    constexpr int H = W == 16 ? 8 : W;  // lanes of a vector of doubles
+    typename LogLanes<H>::D got[W / H];
+    log_lanes<W>(v, got);
     for (int l = 0; l < W; l++) {
       double want = std::log(double(x[i + l]));
-      if (want == 0) continue;  // 1.0, where the library is taken
-      double d = std::fabs(got[l] - want) / std::fabs(want) * 0x1p52;
+      if (want == 0) continue;  // 1.0: +0.0 from both, at no relative distance
+      double d = std::fabs(got[l / H][l % H] - want) / std::fabs(want) * 0x1p52;
       if (d > worst.distance) worst.distance = d, worst.at = bits(x[i + l]);
     }
   }
@@ -125,7 +127,7 @@ template <int W>
   all.values += x.size();
 }
 [[gnu::target("avx2,fma")]] void log_distances4(const std::vector<float>& x) { log_distances<4>(Isa::avx2, x); }
-[[gnu::target("avx512f")]] void log_distances8(const std::vector<float>& x) { log_distances<8>(Isa::avx512, x); }
+[[gnu::target("avx512f")]] void log_distances16(const std::vector<float>& x) { log_distances<16>(Isa::avx512, x); }
 #endif
 
 void run_log() {
@@ -143,7 +145,7 @@ void run_log() {
     if (c * chunk < 0x00800000 || (c + 1) * chunk > 0x7F800000) return;
     for (Isa isa : isas) {
       if (isa == Isa::avx2) log_distances4(x);
-      if (isa == Isa::avx512) log_distances8(x);
+      if (isa == Isa::avx512) log_distances16(x);
     }
 #endif
   });

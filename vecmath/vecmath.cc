@@ -87,9 +87,8 @@ std::size_t plain(Call c, std::size_t n) {
 // Why a kept value is exact. SLEEF's functions used here are within 3.5
 // ulps of the true value, glibc's atan2, sin and cos within 1; allowing 16
 // ulps each, the vector result and the library's differ by at most 2^-47 of
-// their size. Our log (vector_log.h) is within 2 ulps of glibc's, less
-// than that. Both are multiplied by the same double and rounded, which adds
-// 2^-53 each. Our atan2 on AVX-512 (vector_atan2.h) is within 2^-46 +
+// their size. Both are multiplied by the same double and rounded, which
+// adds 2^-53 each. Our atan2 on AVX-512 (vector_atan2.h) is within 2^-46 +
 // 2^-49 of the true angle, taken as it is. So the library's value lies
 // within 2^-45.5 |p| of ours, p, in every case. p (1 - `margin`) and
 // p (1 + `margin`), even once rounded to double, lie farther from p than
@@ -98,10 +97,24 @@ std::size_t plain(Call c, std::size_t n) {
 // to it too, and it is the value kept.
 // The bounds are relative down to DBL_MIN at least, and every value kept is
 // far above it: inputs are normal floats (angles below 2^16 in size), so
-// |log x| >= 2^-24, |atan2| >= 2^-254, |sin a| >= 2^-127 and |cos a| >
-// 2^-28 (no such float comes nearer a zero of the cosine). Zero,
-// subnormal, infinite and NaN inputs and results go to the scalar call.
+// |atan2| >= 2^-254, |sin a| >= 2^-127 and |cos a| > 2^-28 (no such float
+// comes nearer a zero of the cosine). Zero, subnormal, infinite and NaN
+// inputs and results go to the scalar call.
 constexpr double margin = 0x1p-44;
+
+// Our log (vector_log.h) is within 2^-42 of glibc's; both are multiplied
+// by the same factor and rounded to double, so the library's product lies
+// within 2^11 + 1 units in the last place of ours, p. Rounding p to a
+// normal float drops the low 29 bits of its significand, and the points
+// halfway between two floats are where those read 2^28 (the powers of two,
+// where the unit changes, are floats). Where they lie farther than
+// `log_band` from 2^28, no halfway point lies between the two products, so
+// both round to the float kept. That needs p of a normal float's size:
+// logs of normal floats other than 1.0 lie between 2^-25 and 2^7 in size,
+// so factors between `log_factor_min` and `log_factor_max` in size keep p
+// so, and others take the plain loop; 1.0 gives 0.0 from both.
+constexpr std::int64_t log_halfway = 1 << 28, log_band = 1 << 12;
+constexpr float log_factor_min = 0x1p-100f, log_factor_max = 0x1p100f;
 
 // SLEEF's entry points for each instruction set (its header declares
 // them only when the build itself targets that set). The 3.5-ulp atan2 runs
@@ -141,7 +154,14 @@ struct Sse2 : Lanes<2> {
   static unsigned mask(const I* m) { return ((*m)[0] & 1) | ((*m)[1] & 2); }
 };
 struct Avx2 : Lanes<4> {
-  AVX2 static void log(const F* x, D* out) { *out = log_lanes<4>(*x); }
+  using LogLanes = Lanes<4>;
+  AVX2 static void log(const F* x, D* out) { log_lanes<4>(*x, out); }
+  // Lanes whose product's low 29 bits lie within `log_band` of 2^28.
+  AVX2 static unsigned halfway(D p) {
+    const __m256i low = _mm256_and_si256(_mm256_sub_epi64(__m256i(p), _mm256_set1_epi64x(log_halfway - log_band)),
+                                         _mm256_set1_epi64x((1 << 29) - 2 * log_band));
+    return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_setzero_si256())));
+  }
   using Atan2Lanes = Lanes<4>;
   AVX2 static void atan2(const F* y, const F* x, D* out) {
     *out = D(Sleef_atan2d4_u35avx2(__m256d(wide(F(U(*y) & 0x7FFFFFFFu))), __m256d(wide(*x))));
@@ -150,11 +170,17 @@ struct Avx2 : Lanes<4> {
     auto r = Sleef_sincosd4_u35avx2(__m256d(*a));
     *s = D(r.x), *c = D(r.y);
   }
-  AVX2 static D wide(F v) { return LogLanes<4>::wide(v); }
+  AVX2 static D wide(F v) { return vecmath::LogLanes<4>::wide(v); }
   AVX2 static unsigned mask(const I* m) { return _mm_movemask_ps(__m128(*m)); }
 };
 struct Avx512 : Lanes<8> {
-  AVX512 static void log(const F* x, D* out) { *out = log_lanes<8>(*x); }
+  using LogLanes = Lanes<16>;  // two vectors of doubles
+  AVX512 static void log(const LogLanes::F* x, D* out) { log_lanes<16>(*x, out); }
+  // The same, in a mask.
+  AVX512 static __mmask8 halfway(D p) {
+    return _mm512_testn_epi64_mask(_mm512_sub_epi64(__m512i(p), _mm512_set1_epi64(log_halfway - log_band)),
+                                   _mm512_set1_epi64((1 << 29) - 2 * log_band));
+  }
   using Atan2Lanes = Lanes<16>;  // two vectors of doubles
   AVX512 static void atan2(const Atan2Lanes::F* y, const Atan2Lanes::F* x, D* out) {
     __m512d lo, hi;
@@ -165,7 +191,7 @@ struct Avx512 : Lanes<8> {
     auto r = Sleef_sincosd8_u35avx512f(__m512d(*a));
     *s = D(r.x), *c = D(r.y);
   }
-  AVX512 static D wide(F v) { return LogLanes<8>::wide(v); }
+  AVX512 static D wide(F v) { return vecmath::LogLanes<8>::wide(v); }
   AVX512 static unsigned mask(const I* m) { return _mm256_movemask_ps(__m256(*m)); }
 };
 
@@ -258,25 +284,47 @@ LANES unsigned round_angles(typename V::Atan2Lanes::F y, typename V::Atan2Lanes:
 // AVX-512's on its 16 lanes, in masks: GCC compares its own vectors of 16
 // lane by lane. Of the set's own target, not forced inline, like the
 // sets' functions above.
-AVX512 LANES __mmask16 outside16(__m512 v, int lo, int hi) {
-  const __m512i size = _mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7FFFFFFF));
-  return _mm512_cmpge_epu32_mask(_mm512_sub_epi32(size, _mm512_set1_epi32(lo)), _mm512_set1_epi32(hi - lo));
+AVX512 LANES __mmask16 beyond16(__m512i b, int lo, int hi) {
+  return _mm512_cmpge_epu32_mask(_mm512_sub_epi32(b, _mm512_set1_epi32(lo)), _mm512_set1_epi32(hi - lo));
 }
-AVX512 LANES __m512 narrow16(const Avx512::D* r, double f) {
-  const __m256 lo = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(__m512d(r[0]), _mm512_set1_pd(f)));
-  const __m256 hi = _mm512_maskz_cvtpd_ps(0xFF, _mm512_mul_pd(__m512d(r[1]), _mm512_set1_pd(f)));
+AVX512 LANES __mmask16 outside16(__m512 v, int lo, int hi) {
+  return beyond16(_mm512_and_si512(_mm512_castps_si512(v), _mm512_set1_epi32(0x7FFFFFFF)), lo, hi);
+}
+AVX512 LANES __m512 narrow16(Avx512::D p0, Avx512::D p1) {
+  const __m256 lo = _mm512_maskz_cvtpd_ps(0xFF, __m512d(p0)), hi = _mm512_maskz_cvtpd_ps(0xFF, __m512d(p1));
   return __m512(__builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
 }
 template <>
 AVX512 inline unsigned round_angles<Avx512>(Lanes<16>::F y, Lanes<16>::F x, const Avx512::D* r, float* out,
                                            std::size_t n) {
-  const __m512 below = narrow16(r, 1 - margin), above = narrow16(r, 1 + margin);
+  const __m512 below = narrow16(r[0] * (1 - margin), r[1] * (1 - margin));
+  const __m512 above = narrow16(r[0] * (1 + margin), r[1] * (1 + margin));
   const __m512i sign = _mm512_and_si512(__m512i(y), _mm512_set1_epi32(int(0x80000000)));
   const __m512 value = _mm512_castsi512_ps(_mm512_or_si512(_mm512_castps_si512(below), sign));
   _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), value);
   return _mm512_cmpneq_epi32_mask(_mm512_castps_si512(below), _mm512_castps_si512(above)) |
          outside16(below, float_tiny, float_infinite) | outside16(__m512(y), float_tiny, float_atan2_top) |
          outside16(__m512(x), float_tiny, float_atan2_top);
+}
+
+// Levels, the logs times the factor, rounded to float and stored, n of
+// them; returns a bit for each lane the scalar call must redo: an input
+// outside the vector log's range (negative floats included: it reads no
+// sign), or a float not vouched for (see `log_band`).
+template <class V>
+LANES unsigned round_levels(typename V::LogLanes::F x, const typename V::D* r, float factor, float* out,
+                            std::size_t n) {
+  const typename V::D p = r[0] * double(factor);
+  store<V>(out, __builtin_convertvector(p, typename V::F), n);
+  auto refused = beyond<V>(typename V::U(x), float_tiny, float_huge);
+  return V::mask(&refused) | V::halfway(p);
+}
+template <>
+AVX512 inline unsigned round_levels<Avx512>(Lanes<16>::F x, const Avx512::D* r, float factor, float* out,
+                                           std::size_t n) {
+  const Avx512::D p0 = r[0] * double(factor), p1 = r[1] * double(factor);
+  _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), narrow16(p0, p1));
+  return beyond16(__m512i(x), float_tiny, float_huge) | Avx512::halfway(p0) | unsigned(Avx512::halfway(p1)) << 8;
 }
 
 // A block of a call: its n <= W values from index i, in two steps. The
@@ -286,20 +334,19 @@ AVX512 inline unsigned round_angles<Avx512>(Lanes<16>::F y, Lanes<16>::F x, cons
 // follow one another instead of each waiting on the checks of the last.
 // Every input of a block is loaded again before its outputs are stored, so
 // an output may be an input.
+//
+// The vector log takes a block of V::LogLanes values (W or 2W) and gives
+// their logs in a vector of W doubles for each W.
 template <class V>
 LANES void results(const Log& c, std::size_t i, std::size_t n, typename V::D* r) {
-  auto x = load<V>(c.x + i, n);
+  auto x = fill<typename V::LogLanes::F>(c.x + i, n);
   V::log(&x, r);
 }
 template <class V>
 LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typename V::D* r) {
-  auto x = load<V>(c.x + i, n);
-  auto p = rounded<V>(r[0] * double(c.factor));
-  store<V>(c.out + i, p.value, n);
-  // The vector log reads no sign: negative floats go to the scalar call
-  // with the rest.
-  return redo<V>(beyond<V>(typename V::U(x), float_tiny, float_huge) | p.doubtful, n,
-                 [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
+  auto x = fill<typename V::LogLanes::F>(c.x + i, n);
+  return redo(round_levels<V>(x, r, c.factor, c.out + i, n), n,
+              [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
 // The vector atan2 takes a block of V::Atan2Lanes values (W or 2W) and
@@ -343,9 +390,11 @@ constexpr std::size_t W = sizeof(typename V::D) / sizeof(double);
 // Blocks whose results are computed before any is checked.
 constexpr std::size_t run = 16;
 
-// The values of a block: W, or as many as the vector atan2 takes.
+// The values of a block: W, or as many as the vector log or atan2 takes.
 template <class V, class Call>
 constexpr std::size_t block = W<V>;
+template <class V>
+constexpr std::size_t block<V, Log> = sizeof(typename V::LogLanes::F) / sizeof(float);
 template <class V>
 constexpr std::size_t block<V, Atan2> = sizeof(typename V::Atan2Lanes::F) / sizeof(float);
 
@@ -432,7 +481,12 @@ const char* isa_name(Isa isa) {
 std::uint64_t scalar_fallbacks() { return fallbacks.load(std::memory_order_relaxed); }
 
 void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
-  count(active->log({x.data(), factor, out.data()}, x.size()));
+#if VECMATH_HAVE_SLEEF
+  const bool vouched = std::fabs(factor) >= log_factor_min && std::fabs(factor) <= log_factor_max;
+#else
+  const bool vouched = false;
+#endif
+  count((vouched ? active->log : plain<Log>)({x.data(), factor, out.data()}, x.size()));
 }
 
 void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {

@@ -85,13 +85,13 @@ class Vecmath : public ::testing::TestWithParam<Isa> {
   }
   void TearDown() override { use_isa(host_isa()); }
 
-  void check_log(const std::vector<float>& x) {
+  void check_log(const std::vector<float>& x, float factor = db) {
     std::vector<float> got(x.size()), want(x.size());
-    log_scaled(x, db, got);
-    scalar::log_scaled(x, db, want);
+    log_scaled(x, factor, got);
+    scalar::log_scaled(x, factor, want);
     EXPECT_TRUE(same(got, want, x, x));
     std::vector<float> inplace = x;
-    log_scaled(inplace, db, inplace);
+    log_scaled(inplace, factor, inplace);
     EXPECT_TRUE(same(inplace, want, x, x));
   }
   void check_atan2(const std::vector<float>& y, const std::vector<float>& x) {
@@ -150,10 +150,15 @@ TEST_P(Vecmath, LogMatchesScalar) {
   auto x = randoms(1 << 21, rng);
   for (float& f : x) f = std::fabs(f);
   for (std::uint32_t u = 0; u < (1u << 16); u++) x.push_back(from_bits(0x3F800000 - 0x8000 + u));
-  // A level within 2^-52 of its size from a turn between two floats: one of
-  // the few that only the scalar call decides.
+  // Of all positive floats, the one whose level our log rounds otherwise
+  // than the library's: its product lies a unit in the last place from a
+  // point halfway between two floats, and only the scalar call decides it.
   x.push_back(from_bits(0x7D0E5B18));
   check_log(x);
+  // Factors whose levels leave a normal float's range, or nearly; and the
+  // smallest and largest the vector log takes.
+  for (float factor : {0x1p120f, -0x1p110f, 0x1p-120f, 0x1p-127f, 0.0f, 0x1p100f, -0x1p-100f})
+    check_log(x, factor);
 }
 
 TEST_P(Vecmath, Atan2MatchesScalar) {

@@ -1,20 +1,24 @@
-// The natural log of floats four (AVX2) or eight (AVX-512) at once, in
+// The natural log of floats four (AVX2) or sixteen (AVX-512) at once, in
 // double precision.
 // A float is 2^k z with z in [0.7, 1.4); z lies in one of 16 pieces of that
 // range, whose centre c gives log z = log c + log1p(z / c - 1). With
-// |z / c - 1| < 0.03 the series of log1p to its tenth power leaves out less
-// than 2^-53 of the result. The piece holding 1.0 has 1.0 as its centre, so
-// that near 1 nothing cancels. vecmath_proof measures the distance to the C
-// library's log for every normal float: under 2 ulps. Zero, subnormal,
-// negative, infinite and NaN inputs give values of no meaning; callers hand
-// them to the library.
+// |z / c - 1| < 0.03 the series of log1p to its eighth power leaves out less
+// than 2^-43 of the result, which decides the rounding to float of nearly
+// every value (vecmath.cc) with two terms fewer than a double's precision
+// would take. The piece holding 1.0 has 1.0 as its centre, so that near 1
+// nothing cancels. vecmath_proof measures the distance to the C library's
+// log for every normal float: under 2^-42 of its size. Zero, subnormal,
+// negative, infinite and NaN inputs give values of no meaning; callers
+// hand them to the library.
 #pragma once
 
 #include <immintrin.h>
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "lanes.h"
 
@@ -69,31 +73,53 @@ struct LogLanes<8> : Lanes<8> {
   }
 };
 
-// log1p r = r - r^2 (1/2 - r/3 + r^2/4 - ... + r^8/10): the coefficients
+// log1p r = r - r^2 (1/2 - r/3 + r^2/4 - ... + r^6/8): the coefficients
 // of the bracket from the highest.
-inline constexpr double log1p_series[] = {1.0 / 10, -1.0 / 9, 1.0 / 8, -1.0 / 7, 1.0 / 6,
-                                          -1.0 / 5, 1.0 / 4,  -1.0 / 3, 1.0 / 2};
+inline constexpr double log1p_series[] = {1.0 / 8, -1.0 / 7, 1.0 / 6, -1.0 / 5, 1.0 / 4, -1.0 / 3, 1.0 / 2};
+
+// x as 2^k z and the piece of z, on W lanes of integers: 16 at once on
+// AVX-512, whose doubles then take them in halves.
+template <int W>
+struct Reduced {
+  typename Lanes<W>::F z;
+  typename Lanes<W>::I piece, k;
+};
+template <int W>
+[[gnu::always_inline]] inline Reduced<W> reduce(typename Lanes<W>::F x) {
+  using U = typename Lanes<W>::U;
+  using I = typename Lanes<W>::I;
+  // Unsigned, since the subtraction wraps for negative floats (values of no
+  // meaning, but no undefined behaviour); k by an arithmetic shift.
+  const U bits = U(x), from = bits - unsigned(log_start);
+  return {typename Lanes<W>::F(bits - (from & 0xFF800000u)), I((from >> 19) & 15u), I(from) >> 23};
+}
 
 // Inlined into a function of the set's own target, where GCC inlines the
 // set's operations in turn.
 template <int W>
-[[gnu::always_inline]] inline typename LogLanes<W>::D log_lanes(typename LogLanes<W>::F x) {
+[[gnu::always_inline]] inline typename LogLanes<W>::D log_reduced(const Reduced<W>& x) {
   using S = LogLanes<W>;
   using D = typename S::D;
-  using I = typename S::I;
-  using U = typename S::U;
-  // Unsigned, since the subtraction wraps for negative floats (values of no
-  // meaning, but no undefined behaviour); k by an arithmetic shift.
-  const U bits = U(x), from = bits - unsigned(log_start), piece = (from >> 19) & 15u;
-  const I k = I(from) >> 23, index = I(piece);
-  // z: x with its exponent taken back by k.
-  const D z = S::wide(typename S::F(bits - (from & 0xFF800000u)));
-  const D r = S::fma(z, S::lookup(log_table.inv, index), D{} - 1.0);
+  const D r = S::fma(S::wide(x.z), S::lookup(log_table.inv, x.piece), D{} - 1.0);
   D q = D{} + log1p_series[0];
-  for (int n = 1; n < 9; n++) q = S::fma(q, r, D{} + log1p_series[n]);
+  for (std::size_t n = 1; n < std::size(log1p_series); n++) q = S::fma(q, r, D{} + log1p_series[n]);
   const D log1p = S::fma(-(r * r), q, r);
-  const D base = S::fma(S::wide(k), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, index));
+  const D base = S::fma(S::wide(x.k), D{} + 0x1.62e42fefa39efp-1, S::lookup(log_table.log, x.piece));
   return base + log1p;
+}
+
+// The logs of W = 4 floats (AVX2), or of 16 in two vectors of 8 (AVX-512).
+template <int W>
+[[gnu::always_inline]] inline void log_lanes(typename Lanes<W>::F x, typename LogLanes<W == 16 ? 8 : W>::D* out) {
+  const Reduced<W> r = reduce<W>(x);
+  if constexpr (W == 16) {
+    auto lo = [](auto v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7); };
+    auto hi = [](auto v) { return __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15); };
+    out[0] = log_reduced<8>({lo(r.z), lo(r.piece), lo(r.k)});
+    out[1] = log_reduced<8>({hi(r.z), hi(r.piece), hi(r.k)});
+  } else {
+    out[0] = log_reduced<W>(r);
+  }
 }
 
 }  // namespace vecmath
