@@ -108,15 +108,25 @@ template <int W>
   return base + log1p;
 }
 
+// Half h of 16 lanes. Forced inline, like all that passes vectors here,
+// so that no vector crosses a call of another ABI, even unoptimised.
+template <int h, class V>
+[[gnu::always_inline]] inline auto half(V v) {
+  return __builtin_shufflevector(v, v, 8 * h, 8 * h + 1, 8 * h + 2, 8 * h + 3, 8 * h + 4, 8 * h + 5, 8 * h + 6,
+                                 8 * h + 7);
+}
+template <int h>
+[[gnu::always_inline]] inline Reduced<8> half(const Reduced<16>& r) {
+  return {half<h>(r.z), half<h>(r.piece), half<h>(r.k)};
+}
+
 // The logs of W = 4 floats (AVX2), or of 16 in two vectors of 8 (AVX-512).
 template <int W>
 [[gnu::always_inline]] inline void log_lanes(typename Lanes<W>::F x, typename LogLanes<W == 16 ? 8 : W>::D* out) {
   const Reduced<W> r = reduce<W>(x);
   if constexpr (W == 16) {
-    auto lo = [](auto v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7); };
-    auto hi = [](auto v) { return __builtin_shufflevector(v, v, 8, 9, 10, 11, 12, 13, 14, 15); };
-    out[0] = log_reduced<8>({lo(r.z), lo(r.piece), lo(r.k)});
-    out[1] = log_reduced<8>({hi(r.z), hi(r.piece), hi(r.k)});
+    out[0] = log_reduced<8>(half<0>(r));
+    out[1] = log_reduced<8>(half<1>(r));
   } else {
     out[0] = log_reduced<W>(r);
   }
