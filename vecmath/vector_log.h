@@ -4,7 +4,7 @@
 // range, whose centre c gives log z = log c + log1p(z / c - 1). With
 // |z / c - 1| < 0.03 the series of log1p to its eighth power leaves out less
 // than 2^-43 of the result, which decides the rounding to float of nearly
-// every value (vecmath.cc) with two terms fewer than a double's precision
+// every value (log.cc) with two terms fewer than a double's precision
 // would take. The piece holding 1.0 has 1.0 as its centre, so that near 1
 // nothing cancels. vecmath_proof measures the distance to the C library's
 // log for every normal float: under 2^-42 of its size. Zero, subnormal,

@@ -1,0 +1,133 @@
+// The log of each float times a factor (decibel's levels): on vectors by
+// our own log (vector_log.h), each level vouched for by its bits.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "kernels.h"
+#include "vecmath.h"
+
+namespace vecmath {
+namespace {
+
+// The expression itself, compiled once, so that every path shares its
+// code: which NaN a product of two NaNs gives depends on the order of the
+// operands in the machine code.
+[[gnu::noinline]] float scalar_log(float x, float factor) {
+  return static_cast<float>(std::log(static_cast<double>(x)) * static_cast<double>(factor));
+}
+
+// A call: its arrays, and its value at index i by the scalar expression,
+// the input read before the output is written, so that the output may be
+// the input.
+struct Log {
+  const float* x;
+  float factor;
+  float* out;
+  static constexpr std::size_t outputs = 1;
+  void at(std::size_t i) const { out[i] = scalar_log(x[i], factor); }
+};
+
+#if VECMATH_HAVE_SLEEF
+
+// Our log (vector_log.h) is within 2^-42 of glibc's; both are multiplied
+// by the same factor and rounded to double, so the library's product lies
+// within 2^11 + 1 units in the last place of ours, p. Rounding p to a
+// normal float drops the low 29 bits of its significand, and the points
+// halfway between two floats are where those read 2^28 (the powers of two,
+// where the unit changes, are floats). Where they lie farther than
+// `log_band` from 2^28, no halfway point lies between the two products, so
+// both round to the float kept. That needs p of a normal float's size:
+// logs of normal floats other than 1.0 lie between 2^-25 and 2^7 in size,
+// so factors between `log_factor_min` and `log_factor_max` in size keep p
+// so, and others take the plain loop; 1.0 gives 0.0 from both.
+constexpr std::int64_t log_halfway = 1 << 28, log_band = 1 << 12;
+constexpr float log_factor_min = 0x1p-100f, log_factor_max = 0x1p100f;
+
+// Lanes whose product's low 29 bits lie within `log_band` of 2^28: a bit
+// for each.
+template <class V>
+unsigned halfway(typename V::D p);
+template <>
+AVX2 inline unsigned halfway<Avx2>(Avx2::D p) {
+  const __m256i low = _mm256_and_si256(_mm256_sub_epi64(__m256i(p), _mm256_set1_epi64x(log_halfway - log_band)),
+                                       _mm256_set1_epi64x((1 << 29) - 2 * log_band));
+  return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_setzero_si256())));
+}
+template <>
+AVX512 inline unsigned halfway<Avx512>(Avx512::D p) {
+  return _mm512_testn_epi64_mask(_mm512_sub_epi64(__m512i(p), _mm512_set1_epi64(log_halfway - log_band)),
+                                 _mm512_set1_epi64((1 << 29) - 2 * log_band));
+}
+
+// Levels, the logs times the factor, rounded to float and stored, n of
+// them; returns a bit for each lane the scalar call must redo: an input
+// outside the vector log's range (negative floats included: it reads no
+// sign), or a float not vouched for (see `log_band`).
+template <class V>
+LANES unsigned round_levels(typename V::LogLanes::F x, const typename V::D* r, float factor, float* out,
+                            std::size_t n) {
+  const typename V::D p = r[0] * double(factor);
+  store<V>(out, __builtin_convertvector(p, typename V::F), n);
+  auto refused = beyond<V>(typename V::U(x), float_tiny, float_huge);
+  return V::mask(&refused) | halfway<V>(p);
+}
+template <>
+AVX512 inline unsigned round_levels<Avx512>(Lanes<16>::F x, const Avx512::D* r, float factor, float* out,
+                                           std::size_t n) {
+  const Avx512::D p0 = r[0] * double(factor), p1 = r[1] * double(factor);
+  _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), narrow16(p0, p1));
+  return beyond16(__m512i(x), float_tiny, float_huge) | halfway<Avx512>(p0) | halfway<Avx512>(p1) << 8;
+}
+
+// The vector log takes a block of V::LogLanes values (W or 2W) and gives
+// their logs in a vector of W doubles for each W.
+template <class V>
+constexpr std::size_t block<V, Log> = sizeof(typename V::LogLanes::F) / sizeof(float);
+template <class V>
+LANES void results(const Log& c, std::size_t i, std::size_t n, typename V::D* r) {
+  auto x = fill<typename V::LogLanes::F>(c.x + i, n);
+  V::log(&x, r);
+}
+template <class V>
+LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typename V::D* r) {
+  auto x = fill<typename V::LogLanes::F>(c.x + i, n);
+  return redo(round_levels<V>(x, r, c.factor, c.out + i, n), n,
+              [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
+}
+
+#endif  // VECMATH_HAVE_SLEEF
+
+// The kernel of each instruction set. SSE2 has no fused multiply-add for
+// the log: there the plain loop serves.
+constexpr Kernel<Log> kernels[] = {
+    plain,
+#if VECMATH_HAVE_SLEEF
+    plain,
+    avx2,
+    avx512,
+#endif
+};
+
+}  // namespace
+
+bool log_on_vectors(Isa isa) { return kernels[int(std::min(isa, host_isa()))] != plain<Log>; }
+
+void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
+#if VECMATH_HAVE_SLEEF
+  const bool vouched = std::fabs(factor) >= log_factor_min && std::fabs(factor) <= log_factor_max;
+#else
+  const bool vouched = false;
+#endif
+  count_fallbacks((vouched ? kernels[int(active_isa())] : plain<Log>)({x.data(), factor, out.data()}, x.size()));
+}
+
+namespace scalar {
+void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
+  plain(Log{x.data(), factor, out.data()}, x.size());
+}
+}  // namespace scalar
+
+}  // namespace vecmath
