@@ -30,6 +30,8 @@ struct Log {
   void at(std::size_t i) const { out[i] = scalar_log(x[i], factor); }
 };
 
+constexpr float log_factor_min = 0x1p-100f, log_factor_max = 0x1p100f;
+
 #if VECMATH_HAVE_SLEEF
 
 // Our log (vector_log.h) is within 2^-42 of glibc's; both are multiplied
@@ -44,7 +46,6 @@ struct Log {
 // so factors between `log_factor_min` and `log_factor_max` in size keep p
 // so, and others take the plain loop; 1.0 gives 0.0 from both.
 constexpr std::int64_t log_halfway = 1 << 28, log_band = 1 << 12;
-constexpr float log_factor_min = 0x1p-100f, log_factor_max = 0x1p100f;
 
 // Lanes whose product's low 29 bits lie within `log_band` of 2^28: a bit
 // for each.
@@ -116,11 +117,7 @@ constexpr Kernel<Log> kernels[] = {
 bool log_on_vectors(Isa isa) { return kernels[int(std::min(isa, host_isa()))] != plain<Log>; }
 
 void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
-#if VECMATH_HAVE_SLEEF
   const bool vouched = std::fabs(factor) >= log_factor_min && std::fabs(factor) <= log_factor_max;
-#else
-  const bool vouched = false;
-#endif
   count_fallbacks((vouched ? kernels[int(active_isa())] : plain<Log>)({x.data(), factor, out.data()}, x.size()));
 }
 
