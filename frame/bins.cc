@@ -65,27 +65,28 @@ void runs(std::size_t first, std::size_t n, F f) {
 
 }  // namespace
 
-void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v) {
-  for (std::size_t k = 0; first == 0 && k < 2 && k < v.size(); k++) v[k] = to_file(r.edge(from_file(v[k])));
+void apply(const Rule& r, std::size_t first, std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
+  for (std::size_t k = 0; first == 0 && k < 2 && k < in.size(); k++) out[k] = to_file(r.edge(from_file(in[k])));
   alignas(64) float mag[batch];
-  runs(first, v.size(), [&](std::size_t k, std::size_t m) {
-    auto part = v.subspan(k, std::min(2 * m, v.size() - k));
-    magnitudes(part, mag, m);
+  runs(first, in.size(), [&](std::size_t k, std::size_t m) {
+    std::size_t n = std::min(2 * m, in.size() - k);
+    magnitudes(in.subspan(k, n), mag, m);
     r.levels({mag, m});
-    join_levels(mag, m, part);
+    join_levels(mag, m, out.subspan(k, n));
   });
 }
 
-void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::span<const std::uint32_t> b) {
+void apply(const Rule2& r, std::size_t first, std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
+           std::span<std::uint32_t> out) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < a.size(); k++)
-    a[k] = to_file(r.edge(from_file(a[k]), from_file(b[k])));
+    out[k] = to_file(r.edge(from_file(a[k]), from_file(b[k])));
   alignas(64) float mag[batch], mag2[batch];
   runs(first, a.size(), [&](std::size_t k, std::size_t m) {
-    auto part = a.subspan(k, std::min(2 * m, a.size() - k));
-    magnitudes(part, mag, m);
-    magnitudes(b.subspan(k, part.size()), mag2, m);
+    std::size_t n = std::min(2 * m, a.size() - k);
+    magnitudes(a.subspan(k, n), mag, m);
+    magnitudes(b.subspan(k, n), mag2, m);
     r.levels({mag, m}, {mag2, m});
-    join_levels(mag, m, part);
+    join_levels(mag, m, out.subspan(k, n));
   });
 }
 

@@ -25,10 +25,17 @@ inline float bin_magnitude(float re, float im) {
 }
 
 // Applies a rule to the values from index `first` (even) on of a frame in
-// file byte order, in place.
-void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v);
-// The same for two inputs: `a` becomes the output, given `b` of the same size.
-void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::span<const std::uint32_t> b);
+// file byte order: `out`, of the same size, receives the results; it may
+// be `in` itself.
+void apply(const Rule& r, std::size_t first, std::span<const std::uint32_t> in, std::span<std::uint32_t> out);
+// The same for two inputs of one size; `out` may be `a`.
+void apply(const Rule2& r, std::size_t first, std::span<const std::uint32_t> a, std::span<const std::uint32_t> b,
+           std::span<std::uint32_t> out);
+// In place: `v`, or `a`, becomes the output.
+inline void apply(const Rule& r, std::size_t first, std::span<std::uint32_t> v) { apply(r, first, v, v); }
+inline void apply(const Rule2& r, std::size_t first, std::span<std::uint32_t> a, std::span<const std::uint32_t> b) {
+  apply(r, first, a, b, a);
+}
 // Running sums, for rules that fold: the values of a frame as pairs kept
 // apart, sums.re[j] and sums.im[j] those of its values 2j and 2j + 1: of
 // the DC and Nyquist values for j = 0, of bin j otherwise (a lone last

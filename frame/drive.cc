@@ -2,7 +2,8 @@
 //
 //   at once  Regular files that promise one count, into a replacement:
 //            every core reads a piece of each at its offset, converts it and
-//            writes it at its place (pieces.h).
+//            writes it at its place (pieces.h); from `map_min` bytes on, two
+//            worker processes map the pieces instead (mapped.h).
 //   ahead    Other inputs into a replacement: read a slice at a time, the
 //            next read and converted on another core while this one writes
 //            (readahead.h).
@@ -53,7 +54,8 @@ void ahead_route(std::vector<Input>& in, Output& out, const Step& step) {
   for (auto& i : in) inputs.push_back(&i);
   // Slices are converted on the reading core, and written here.
   auto work = [&step](ReadAhead::Slice& s) {
-    if (s.in_step() && s.first + s.values[0].size() <= std::size_t(max_length)) step(s.first, s.values);
+    if (s.in_step() && s.first + s.values[0].size() <= std::size_t(max_length))
+      step(s.first, std::vector<std::span<const std::uint32_t>>(s.values.begin(), s.values.end()), s.values[0]);
   };
   ReadAhead reader(inputs, work);
   for (;;) {
@@ -83,9 +85,9 @@ void whole_route(std::vector<Input>& in, Output& out, const Step& step) {
 
   std::size_t n = std::size_t(frames[0].size());
   auto part = [&](std::size_t from, std::size_t to) {
-    std::vector<std::span<std::uint32_t>> pieces;
+    std::vector<std::span<const std::uint32_t>> pieces;
     for (auto& f : frames) pieces.push_back(f.words().subspan(from, to - from));
-    step(from, pieces);
+    step(from, pieces, frames[0].words().subspan(from, to - from));
   };
   if (n >= convert_halves_min)
     in_halves(n, part);
@@ -109,12 +111,12 @@ void drive(std::span<const char* const> paths, const char* out_path, const Step&
 
 void convert(const char* in, const char* out, const Rule& rule) {
   const char* paths[] = {in};
-  drive(paths, out, [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0]); });
+  drive(paths, out, [&rule](std::size_t first, auto in, auto out) { apply(rule, first, in[0], out); });
 }
 
 void convert(const char* in, const char* in2, const char* out, const Rule2& rule) {
   const char* paths[] = {in, in2};
-  drive(paths, out, [&rule](std::size_t first, auto pieces) { apply(rule, first, pieces[0], pieces[1]); });
+  drive(paths, out, [&rule](std::size_t first, auto in, auto out) { apply(rule, first, in[0], in[1], out); });
 }
 
 }  // namespace frame

@@ -7,6 +7,7 @@
 #include "cores.h"
 #include "fail.h"
 #include "io.h"
+#include "mapped.h"
 #include "sizes.h"
 
 namespace frame {
@@ -48,24 +49,31 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t
   else
     worker();
   if (unreadable) return Pieces::unreadable;
+  return changed || grew(inputs, bytes) ? Pieces::changed : Pieces::done;
+}
+
+bool grew(std::span<Input* const> inputs, std::size_t bytes) {
   // A file that grew past its size while read is read again, whole.
   char more[4];
   for (Input* in : inputs)
-    if (read_all(in->fd(), more, sizeof more, off_t(bytes)) == sizeof more) changed = true;
-  return changed ? Pieces::changed : Pieces::done;
+    if (read_all(in->fd(), more, sizeof more, off_t(bytes)) == sizeof more) return true;
+  return false;
 }
 
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
+  if (values * 4 >= map_min)
+    if (auto run = in_mapped_pieces(inputs, values, out, step)) return *run;
   const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
   return in_pieces(inputs, values, piece, inputs.size() * piece, out, [&](Piece& p) -> std::span<const std::uint32_t> {
     auto* buf = reinterpret_cast<std::uint32_t*>(p.scratch.data());
-    std::vector<std::span<std::uint32_t>> pieces;
+    std::vector<std::span<const std::uint32_t>> pieces;
     for (std::size_t i = 0; i < inputs.size(); i++) {
       pieces.emplace_back(buf + i * piece / 4, p.size);
-      if (!p.read(i, pieces[i].data())) return {};
+      if (!p.read(i, buf + i * piece / 4)) return {};
     }
-    step(p.first, pieces);
-    return pieces[0];
+    std::span<std::uint32_t> out(buf, p.size);
+    step(p.first, pieces, out);
+    return out;
   });
 }
 

@@ -50,13 +50,20 @@ class Piece {
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t piece, std::size_t scratch,
                  Output* out, const Work& work);
 
-// What becomes of the pieces from value index `first` of the inputs, read
-// all at once, in file order: pieces[0] becomes the output's.
-using Step = std::function<void(std::size_t first, std::span<const std::span<std::uint32_t>> pieces)>;
+// What becomes of the pieces from value index `first` of the inputs, at
+// hand all at once, in file order: `out`, of their size, receives the
+// output's values. It may be the first input's own memory.
+using Step = std::function<void(std::size_t first, std::span<const std::span<const std::uint32_t>> in,
+                                std::span<std::uint32_t> out)>;
 
 // The same, for work that wants the piece of every input at hand: all of
 // them hold no more than a core's piece (sizes.h) whatever their number.
+// Inputs of `map_min` bytes and more are mapped by worker processes
+// (mapped.h), which the step then runs in.
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step);
+
+// Whether an input holds more than `bytes`: it grew while read.
+bool grew(std::span<Input* const> inputs, std::size_t bytes);
 
 // Whether a run is done. An unreadable input fails with the tool's message;
 // after a change the inputs, and the output if given, are back at their

@@ -22,6 +22,11 @@ inline constexpr std::size_t convert_halves_min = std::size_t(1) << 20;
 // and writes them: small enough to stay in its cache.
 inline constexpr std::size_t core_piece = std::size_t(1) << 19;
 
+// Regular inputs of this many bytes and more are mapped a piece at a time
+// by worker processes rather than copied out: smaller ones are not worth
+// starting them.
+inline constexpr std::size_t map_min = std::size_t(16) << 20;
+
 // Inputs folded together are folded a piece of this many bytes at a time,
 // one input's after another's into sums of the piece: the piece and its sums
 // stay in the core's cache while every input passes through.

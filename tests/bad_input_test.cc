@@ -492,6 +492,20 @@ std::vector<Row> rows() {
        .out = "",
        .status = 0,
        .needs = own_limits},
+      {.name = "modulus, memory short at any point, a frame of 16 MiB: its message or the whole result, nothing left",
+       .cmd = "head -c 16777228 /dev/urandom > m16.fft && modulus m16.fft want.fft || exit 9; "
+              "for v in $(seq 6000 2000 60000); do (ulimit -v $v; exec modulus m16.fft out.fft) >o 2>&1; s=$?; "
+              "case $s:$(cat o) in 0:) cmp -s out.fft want.fft || echo \"$v: wrong\";; "
+              "1:'Out Of Memory!!') [ -e out.fft ] && echo \"$v: left\";; "
+              "127:*'error while loading shared libraries'*) ;; *) echo \"$v: $s $(cat o)\";; esac; "
+              "rm -f o out.fft; done; rm m16.fft want.fft",
+       .out = "",
+       .status = 0,
+       .needs = own_limits},
+      {"modulus, a frame of 16 MiB past the file size limit: the workers' failed writes are reported",
+       "head -c 16777228 /dev/zero > m16.fft; trap '' XFSZ; ulimit -f 2048; modulus m16.fft out.fft; s=$?; "
+       "rm m16.fft; exit $s",
+       cant_write("out.fft"), 1},
       {.name = "modulus, a FIFO as input and output", .cmd = writers + "feed a.fft; timeout 10 modulus fifo fifo",
        .out = cant_open("fifo"), .status = 1},
       {.name = "modulus, a device as input and output",

@@ -1,5 +1,7 @@
 // subtract end to end: magnitude differences to the bit (the bad-input table
 // has the inputs it refuses).
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -65,6 +67,35 @@ TEST_F(Subtract, SamePathAsOutputIsReplaced) {
   write_file(p("b.fft"), be({1, 0, 0, 1}));
   EXPECT_EQ(run("subtract", {p("a.fft"), p("b.fft"), p("b.fft")}).status, 0);
   EXPECT_EQ(read_file(p("b.fft")), be({2, 0, 4, 0}));
+}
+
+TEST_F(Subtract, LargeFramesGiveEveryBinAsAFrameHeldWhole) {
+  // 16 MiB and an odd tail: mapped a piece at a time by worker processes,
+  // while an output behind a symbolic link takes the frames whole.
+  const std::size_t n = (16 << 20) / 4 + 3;
+  std::vector<float> a(n), b(n);
+  for (std::size_t i = 0; i < n; i++) {
+    a[i] = float(i % 1013) * 0.37f - 150.0f;
+    b[i] = float(i % 997) * -0.11f + 20.0f;
+  }
+  write_file(p("a.fft"), be(a));
+  write_file(p("b.fft"), be(b));
+  ASSERT_EQ(run("subtract", {p("a.fft"), p("b.fft"), p("plain.fft")}).status, 0);
+  write_file(p("target.fft"), "");
+  ASSERT_EQ(symlink(p("target.fft").c_str(), p("link.fft").c_str()), 0);
+  ASSERT_EQ(run("subtract", {p("a.fft"), p("b.fft"), p("link.fft")}).status, 0);
+
+  std::string plain = read_file(p("plain.fft"));
+  EXPECT_TRUE(plain == read_file(p("target.fft")));
+  auto out = bits_of(plain);
+  ASSERT_EQ(out.size(), n);
+  auto mag = [](float re, float im) { return float(std::sqrt(double(im * im + re * re))); };
+  std::size_t wrong = 0;
+  for (std::size_t k = 2; k + 1 < n; k += 2)
+    wrong += out[k] != bits(mag(a[k], a[k + 1]) - mag(b[k], b[k + 1])) || out[k + 1] != 0;
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(out[0], bits(std::fabs(a[0] - b[0])));
+  EXPECT_EQ(out[n - 1], bits(std::fabs(a[n - 1]) - std::fabs(b[n - 1])));  // the lone last value
 }
 
 }  // namespace
