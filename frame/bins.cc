@@ -52,12 +52,20 @@ FRAME_WIDEST void join_levels(const float* level, std::size_t m, std::span<std::
   if (whole < m) v[2 * whole] = to_file(level[whole]);
 }
 
-// The runs of bins of n values from index `first` on: f(k, m) for each run
-// of m bins starting at index k of the piece.
+// Asks for the values [from, from + n) of `v` ahead of their use: a mapped
+// input comes from memory a page at a time, where the processor's own
+// fetching ahead stops at every page.
+void ahead(std::span<const std::uint32_t> v, std::size_t from, std::size_t n) {
+  for (std::size_t i = from; i < std::min(v.size(), from + n); i += 64 / sizeof(std::uint32_t))
+    __builtin_prefetch(v.data() + i);
+}
+
+// The runs of at most `most` bins of n values from index `first` on: f(k, m)
+// for each run of m bins starting at index k of the piece.
 template <class F>
-void runs(std::size_t first, std::size_t n, F f) {
+void runs(std::size_t first, std::size_t n, std::size_t most, F f) {
   for (std::size_t k = first == 0 ? std::min<std::size_t>(2, n) : 0; k < n;) {
-    std::size_t m = std::min(batch, (n - k + 1) / 2);
+    std::size_t m = std::min(most, (n - k + 1) / 2);
     f(k, m);
     k += 2 * m;
   }
@@ -67,9 +75,10 @@ void runs(std::size_t first, std::size_t n, F f) {
 
 void apply(const Rule& r, std::size_t first, std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < in.size(); k++) out[k] = to_file(r.edge(from_file(in[k])));
-  alignas(64) float mag[batch];
-  runs(first, in.size(), [&](std::size_t k, std::size_t m) {
+  alignas(64) float mag[magnitude_batch];
+  runs(first, in.size(), magnitude_batch, [&](std::size_t k, std::size_t m) {
     std::size_t n = std::min(2 * m, in.size() - k);
+    ahead(in, k + n, n);
     magnitudes(in.subspan(k, n), mag, m);
     r.levels({mag, m});
     join_levels(mag, m, out.subspan(k, n));
@@ -80,9 +89,11 @@ void apply(const Rule2& r, std::size_t first, std::span<const std::uint32_t> a, 
            std::span<std::uint32_t> out) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < a.size(); k++)
     out[k] = to_file(r.edge(from_file(a[k]), from_file(b[k])));
-  alignas(64) float mag[batch], mag2[batch];
-  runs(first, a.size(), [&](std::size_t k, std::size_t m) {
+  alignas(64) float mag[magnitude_batch], mag2[magnitude_batch];
+  runs(first, a.size(), magnitude_batch, [&](std::size_t k, std::size_t m) {
     std::size_t n = std::min(2 * m, a.size() - k);
+    ahead(a, k + n, n);
+    ahead(b, k + n, n);
     magnitudes(a.subspan(k, n), mag, m);
     magnitudes(b.subspan(k, n), mag2, m);
     r.levels({mag, m}, {mag2, m});
@@ -96,7 +107,7 @@ void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, B
     sum = r.fold_edge(sum, from_file(in[k]));
   }
   alignas(64) float re[batch], im[batch];
-  runs(first, in.size(), [&](std::size_t k, std::size_t m) {
+  runs(first, in.size(), batch, [&](std::size_t k, std::size_t m) {
     split(in.subspan(k, std::min(2 * m, in.size() - k)), re, im, m);
     r.fold_bins({sums.re.subspan(k / 2, m), sums.im.subspan(k / 2, m)}, {{re, m}, {im, m}});
   });
@@ -107,7 +118,7 @@ void finish(const Fold& r, int count, std::size_t first, Bins sums) {
     sums.re[0] = r.finish_edge(sums.re[0], count);
     sums.im[0] = r.finish_edge(sums.im[0], count);
   }
-  runs(first, 2 * sums.size(), [&](std::size_t k, std::size_t m) {
+  runs(first, 2 * sums.size(), batch, [&](std::size_t k, std::size_t m) {
     r.finish_bins({sums.re.subspan(k / 2, m), sums.im.subspan(k / 2, m)}, count);
   });
 }

@@ -36,8 +36,12 @@ inline constexpr std::size_t fold_piece = std::size_t(1) << 16;
 // large enough that calls cost little.
 inline constexpr std::size_t ahead_piece = std::size_t(1) << 19;
 
-// Bins handed to a rule at a time: small enough to stay in the first-level
-// cache, large enough that the call costs nothing.
+// Bins handed to a folding rule at a time: small enough to stay in the
+// first-level cache, large enough that the call costs nothing.
 inline constexpr std::size_t batch = 512;
+// Bins whose magnitudes a rule is handed at a time, read straight from an
+// input that may be mapped: fewer, so that each run is asked of memory
+// (bins.cc) shortly before it is needed.
+inline constexpr std::size_t magnitude_batch = 128;
 
 }  // namespace frame
