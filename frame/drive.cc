@@ -13,11 +13,13 @@
 //            two halves at once) and written.
 #include "drive.h"
 
+#include <optional>
 #include <vector>
 
 #include "bins.h"
 #include "cores.h"
 #include "fail.h"
+#include "mapped.h"
 #include "output.h"
 #include "pieces.h"
 #include "readahead.h"
@@ -46,7 +48,11 @@ bool at_once_route(std::vector<Input>& in, Output& out, const Step& step) {
     if (!i.regular() || i.size_hint() / 4 != in[0].size_hint() / 4) return false;
     inputs.push_back(&i);
   }
-  return settled(in_pieces(inputs, in[0].size_hint() / 4, &out, step), inputs, &out);
+  const std::size_t values = in[0].size_hint() / 4;
+  std::optional<Pieces> run;
+  if (values * 4 >= map_min) run = in_mapped_pieces(inputs, values, &out, step);
+  if (!run) run = in_pieces(inputs, values, &out, step);
+  return settled(*run, inputs, &out);
 }
 
 void ahead_route(std::vector<Input>& in, Output& out, const Step& step) {

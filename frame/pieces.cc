@@ -7,7 +7,6 @@
 #include "cores.h"
 #include "fail.h"
 #include "io.h"
-#include "mapped.h"
 #include "sizes.h"
 
 namespace frame {
@@ -61,8 +60,6 @@ bool grew(std::span<Input* const> inputs, std::size_t bytes) {
 }
 
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step) {
-  if (values * 4 >= map_min)
-    if (auto run = in_mapped_pieces(inputs, values, out, step)) return *run;
   const std::size_t piece = std::max<std::size_t>(core_piece / inputs.size() / 8 * 8, 8);
   return in_pieces(inputs, values, piece, inputs.size() * piece, out, [&](Piece& p) -> std::span<const std::uint32_t> {
     auto* buf = reinterpret_cast<std::uint32_t*>(p.scratch.data());

@@ -58,8 +58,6 @@ using Step = std::function<void(std::size_t first, std::span<const std::span<con
 
 // The same, for work that wants the piece of every input at hand: all of
 // them hold no more than a core's piece (sizes.h) whatever their number.
-// Inputs of `map_min` bytes and more are mapped by worker processes
-// (mapped.h), which the step then runs in.
 Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, Output* out, const Step& step);
 
 // Whether an input holds more than `bytes`: it grew while read.
