@@ -80,7 +80,8 @@ void work(std::span<Input* const> inputs, std::size_t bytes, Output* out, const 
   }
 }
 
-// Starts a worker; -1 when none can be had.
+// Starts a worker; -1 when none can be had. The program runs no other
+// thread here, so a worker may allocate as it goes.
 pid_t start(std::span<Input* const> inputs, std::size_t bytes, Output* out, const Step& step, Shared& s) {
   const pid_t parent = getpid();
   pid_t pid = fork();
