@@ -117,12 +117,12 @@ void drive(std::span<const char* const> paths, const char* out_path, const Step&
 
 void convert(const char* in, const char* out, const Rule& rule) {
   const char* paths[] = {in};
-  drive(paths, out, [&rule](std::size_t first, auto in, auto out) { apply(rule, first, in[0], out); });
+  drive(paths, out, [&rule](std::size_t first, auto in, auto to) { apply(rule, first, in[0], to); });
 }
 
 void convert(const char* in, const char* in2, const char* out, const Rule2& rule) {
   const char* paths[] = {in, in2};
-  drive(paths, out, [&rule](std::size_t first, auto in, auto out) { apply(rule, first, in[0], in[1], out); });
+  drive(paths, out, [&rule](std::size_t first, auto in, auto to) { apply(rule, first, in[0], in[1], to); });
 }
 
 }  // namespace frame
