@@ -1,14 +1,19 @@
-"""Side-by-side timing of the tools, the copy floors and numpy scripts.
+"""Side-by-side timing of the tools against the two-core copy and numpy.
 
-For each job the four commands run interleaved, several times; the figures
-are medians. The floors: the two-core copy (copy_floor: every input read and
-the output written through user space in half-MiB pieces by two threads, no
-arithmetic) and dd on one core. Peak memory is the resident set of the
-child process, as a multiple of the largest input; its floor is the same
-tool's on the first 4 KiB of each input, mostly the pages of the shared
-libraries it runs, which no frame size changes: the goal is on what the
-tool holds beyond that.
+For each job the commands run interleaved, round after round: the tool,
+the copy floor (copy_floor: every input read and the output written
+through user space in half-MiB pieces by two threads, no arithmetic), the
+numpy script a user would write, and with --against the same tool of
+another build. Each is measured by `measure` (wall, user + system CPU,
+peak resident set). A batch is 8 jobs on 8 sets of inputs run two at a
+time, as `xargs -P2` would, timed whole. Ratios are medians of the rounds'
+ratios, so that a drift of the shared machine's speed cancels out. Peak
+memory is given above the program's own start-up (its --version run), as
+a multiple of the largest input.
+
+  BENCH_TOOLS='TOOL...' bench.py BIN RUNS [AGAINST_BIN]
 """
+import concurrent.futures
 import os
 import platform
 import re
@@ -22,6 +27,10 @@ import numpy as np
 
 BIN = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2])
+AGAINST = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+ONLY = os.environ.get("BENCH_TOOLS", "").split()
+DEV = os.path.join(BIN, "..", "dev")
+MEASURE = os.path.join(DEV, "measure")
 MIB = 1 << 20
 
 # What a user would write with numpy for each job, at the same precision.
@@ -78,28 +87,32 @@ o.astype(">f4").tofile(a[-1])
 """,
 }
 
-JOBS = [  # tool, input names, goals (two-core copy, numpy, peak frames)
-    ("modulus", ["big"], (1.1, None, 0.1)),
-    ("subtract", ["big", "big2"], (1.1, None, 0.1)),
-    ("decibel", ["big"], (1.2, None, 0.1)),
-    ("average", [f"part{i}" for i in range(8)], (3.0, 0.1, 0.1)),
+BATCH = 8
+# tool, the inputs of batch job j, and the goals: wall, CPU and batch
+# against the copy's, peak above start-up in frames, and against numpy.
+JOBS = [
+    ("modulus", lambda j: [f"big{j}"], (1.1, 1.3, 1.2, 0.05, None)),
+    ("subtract", lambda j: [f"big{j}", f"big{(j + 1) % BATCH}"], (1.1, 1.3, 1.2, 0.05, None)),
+    ("decibel", lambda j: [f"big{j}"], (1.2, 1.5, 1.3, 0.05, None)),
+    ("average", lambda j: [f"part{(j + i) % 8}" for i in range(8)], (2.0, 2.5, 2.0, 0.05, 0.1)),
 ]
 
 
-def run(cmd):
-    """Wall time in seconds and peak resident set in bytes of one command.
+def measure(cmd):
+    """Wall and CPU seconds and peak bytes of one command."""
+    r = subprocess.run([MEASURE] + cmd, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit(f"failed ({r.returncode}): {' '.join(cmd)}\n{r.stderr}")
+    wall, user, sys_, peak = r.stdout.split()
+    return float(wall), float(user) + float(sys_), int(peak) * 1024
 
-    GNU time reports the peak of the command alone; a child forked from this
-    process would count the interpreter's own pages too."""
-    with tempfile.NamedTemporaryFile("r") as rss:
-        # Each command starts with no writeback of the one before it pending.
-        os.sync()
-        t = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", rss.name] + cmd, stdout=subprocess.DEVNULL)
-        dt = time.perf_counter() - t
-        if status != 0:
-            sys.exit(f"failed: {' '.join(cmd)}")
-        return dt, int(rss.read().split()[-1]) * 1024
+
+def batch(cmds):
+    """Wall seconds of the commands run two at a time."""
+    t = time.perf_counter()
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        list(pool.map(measure, cmds))
+    return time.perf_counter() - t
 
 
 def make_frame(path, values, seed):
@@ -107,61 +120,93 @@ def make_frame(path, values, seed):
     rng.standard_normal(values, dtype=np.float32).astype(">f4").tofile(path)
 
 
+def med(xs):
+    return statistics.median(xs)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="bench.")
-    big = 128 * MIB // 4
-    make_frame(f"{work}/big", big, 1)
-    make_frame(f"{work}/big2", big, 2)
+    for j in range(BATCH):
+        make_frame(f"{work}/big{j}", 128 * MIB // 4, 1 + j)
     for i in range(8):
-        make_frame(f"{work}/part{i}", 32 * MIB // 4, 10 + i)
-    env = dict(os.environ)
-    env.pop("OPENBLAS_CORETYPE", None)
-    env.pop("OPENBLAS_L2_SIZE", None)
-
-    copy_floor = os.path.join(BIN, "..", "dev", "copy_floor")
+        make_frame(f"{work}/part{i}", 32 * MIB // 4, 100 + i)
+    copy = os.path.join(DEV, "copy_floor")
+    builds = {"tool": BIN} | ({"against": AGAINST} if AGAINST else {})
     print(f"machine: {platform.node()} {platform.machine()}, {os.cpu_count()} cores, "
-          f"{platform.platform()}, numpy {np.__version__}; medians of {RUNS} runs")
-    print(f"{'tool':9} {'tool s':>7} {'copy s':>7} {'dd s':>6} {'numpy s':>8} {'/copy':>6} {'/dd':>6} "
-          f"{'/numpy':>7} {'peak':>6} {'floor':>6}  goals")
+          f"{platform.platform()}, numpy {np.__version__}; medians of {RUNS} rounds")
+    print(f"{'tool':9} {'wall s':>7} {'/copy':>6} {'cpu s':>6} {'/copy':>6} {'batch s':>8} {'/copy':>6} "
+          f"{'peak':>6} {'/numpy':>7}  goals")
     ok = True
-    for tool, names, (g_copy, g_np, g_mem) in JOBS:
-        exe = os.path.join(BIN, tool)
-        if not os.path.exists(exe):
+    against_lines = []
+    for tool, inputs, (g_wall, g_cpu, g_batch, g_peak, g_np) in JOBS:
+        exe = {k: os.path.join(b, tool) for k, b in builds.items()}
+        if (ONLY and tool not in ONLY) or not all(os.path.exists(e) for e in exe.values()):
             continue
-        ins = [f"{work}/{n}" for n in names]
-        out = f"{work}/out"
-        largest = max(os.path.getsize(p) for p in ins)
-        dd = ["sh", "-c", f"dd if={ins[0]} of={out} bs=1M status=none" +
-              "".join(f"; dd if={p} of=/dev/null bs=1M status=none" for p in ins[1:])]
-        py = ["/usr/bin/python3", "-c", "import sys, numpy as np\na = sys.argv[1:]\n" + NUMPY[tool]] + ins + [out]
-        cmds = {"tool": [exe] + ins + [out], "copy": [copy_floor] + ins + [out], "dd": dd, "numpy": py}
-        times = {k: [] for k in cmds}
-        for i, p in enumerate(ins):
-            with open(p, "rb") as f, open(f"{work}/tiny{i}", "wb") as t:
-                t.write(f.read(4096))
-        floor = run([exe] + [f"{work}/tiny{i}" for i in range(len(ins))] + [out])[1]
-        peak = 0
-        for _ in range(RUNS):
-            for k, cmd in cmds.items():
-                if os.path.exists(out):
-                    os.remove(out)
-                t, rss = run(cmd)
-                times[k].append(t)
-                if k == "tool":
-                    peak = max(peak, rss)
-        m = {k: statistics.median(v) for k, v in times.items()}
-        r_copy, r_dd, r_np = m["tool"] / m["copy"], m["tool"] / m["dd"], m["tool"] / m["numpy"]
-        frames, floor_frames = peak / largest, floor / largest
-        met = r_copy <= g_copy and (g_np is None or r_np <= g_np) and frames - floor_frames <= g_mem
+        ins = [[f"{work}/{n}" for n in inputs(j)] for j in range(BATCH)]
+        largest = max(os.path.getsize(p) for p in ins[0])
+        out = [f"{work}/out{j}" for j in range(BATCH)]
+        py = ["/usr/bin/python3", "-c", "import sys, numpy as np\na = sys.argv[1:]\n" + NUMPY[tool]]
+        kinds = list(exe) + ["copy"]
+        single = {k: [e] + ins[0] + [out[0]] for k, e in exe.items()} | {"copy": [copy] + ins[0] + [out[0]]}
+        many = {k: [[e] + ins[j] + [out[j]] for j in range(BATCH)] for k, e in exe.items()}
+        many["copy"] = [[copy] + ins[j] + [out[j]] for j in range(BATCH)]
+        start = {k: measure([e, "--version"])[2] for k, e in exe.items()}
+        wall, cpu, peak, bat = ({k: [] for k in kinds} for _ in range(4))
+
+        def clean():
+            for o in out:
+                if os.path.exists(o):
+                    os.remove(o)
+            os.sync()  # no writeback of the one before pending
+
+        # A round not counted first: on a guest whose freed memory goes back
+        # to the host, whatever runs first after a large free pays for it.
+        # Then each round in the other order than the one before.
+        for r in range(RUNS + 1):
+            order = kinds if r % 2 else kinds[::-1]
+            for k in order:
+                clean()
+                w, c, p = measure(single[k])
+                if r:
+                    wall[k].append(w), cpu[k].append(c), peak[k].append(p)
+            for k in order:
+                clean()
+                b = batch(many[k])
+                if r:
+                    bat[k].append(b)
+        # numpy's script frees a gigabyte as it ends: timed apart, after.
+        np_wall = []
+        for _ in range(max(3, RUNS // 2)):
+            clean()
+            np_wall.append(measure(py + ins[0] + [out[0]])[0])
+        clean()
+
+        def ratio(fig, a, b):
+            return med([x / y for x, y in zip(fig[a], fig[b])])
+
+        r_wall, r_cpu, r_bat = ratio(wall, "tool", "copy"), ratio(cpu, "tool", "copy"), ratio(bat, "tool", "copy")
+        r_np = med(wall["tool"]) / med(np_wall)
+        above = (max(peak["tool"]) - start["tool"]) / largest
+        met = (r_wall <= g_wall and r_cpu <= g_cpu and r_bat <= g_batch and above <= g_peak
+               and (g_np is None or r_np <= g_np))
         ok &= met
-        goals = f"/copy<={g_copy} " + (f"/numpy<={g_np} " if g_np else "")
-        goals += f"peak-floor<={g_mem}  {'met' if met else 'MISSED'}"
-        print(f"{tool:9} {m['tool']:7.3f} {m['copy']:7.3f} {m['dd']:6.3f} {m['numpy']:8.3f} {r_copy:6.2f} "
-              f"{r_dd:6.2f} {r_np:7.2f} {frames:5.2f}x {floor_frames:5.2f}x  {goals}", flush=True)
+        goals = f"{g_wall} {g_cpu} {g_batch} {g_peak}" + (f" /numpy<={g_np}" if g_np else "")
+        print(f"{tool:9} {med(wall['tool']):7.3f} {r_wall:6.2f} {med(cpu['tool']):6.3f} {r_cpu:6.2f} "
+              f"{med(bat['tool']):8.3f} {r_bat:6.2f} {above:5.2f}x {r_np:7.2f}  {goals}  "
+              f"{'met' if met else 'MISSED'}", flush=True)
+        if AGAINST:
+            against_lines.append(
+                f"{tool:9} {ratio(wall, 'tool', 'against'):6.2f} {ratio(cpu, 'tool', 'against'):6.2f} "
+                f"{ratio(bat, 'tool', 'against'):6.2f} {above:5.2f}x "
+                f"{(max(peak['against']) - start['against']) / largest:5.2f}x")
+    if AGAINST:
+        print(f"against {AGAINST} (this build / that one, the same rounds):")
+        print(f"{'tool':9} {'wall':>6} {'cpu':>6} {'batch':>6} {'peak':>6} {'then':>6}")
+        print("\n".join(against_lines))
     # What the exact vector math left to the scalar library call.
-    fallbacks = os.path.join(BIN, "..", "dev", "fallbacks")
+    fallbacks = os.path.join(DEV, "fallbacks")
     if os.path.exists(fallbacks):
-        lines = subprocess.run([fallbacks, f"{work}/big"] + [f"{work}/part{i}" for i in range(8)],
+        lines = subprocess.run([fallbacks, f"{work}/big0"] + [f"{work}/part{i}" for i in range(8)],
                                capture_output=True, text=True).stdout.splitlines()
         for line in lines:
             # "... N of M values ...": the share the scalar call took.
@@ -170,6 +215,7 @@ def main():
                 line += f"; share {100 * int(found[1]) / int(found[2]):.5f}%"
             print(line)
     subprocess.run(["rm", "-rf", work])
+    print("goals: wall, CPU and batch of 8 against the copy's, peak above start-up in frames")
     print("all goals met" if ok else "some goals missed")
 
 

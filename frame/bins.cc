@@ -52,9 +52,9 @@ FRAME_WIDEST void join_levels(const float* level, std::size_t m, std::span<std::
   if (whole < m) v[2 * whole] = to_file(level[whole]);
 }
 
-// Asks for the values [from, from + n) of `v` ahead of their use: a mapped
-// input comes from memory a page at a time, where the processor's own
-// fetching ahead stops at every page.
+// Asks for the values [from, from + n) of `v` ahead of their use, so that
+// the next run is on its way into the first-level cache while this one is
+// worked on.
 void ahead(std::span<const std::uint32_t> v, std::size_t from, std::size_t n) {
   for (std::size_t i = from; i < std::min(v.size(), from + n); i += 64 / sizeof(std::uint32_t))
     __builtin_prefetch(v.data() + i);

@@ -2,8 +2,7 @@
 //
 //   at once  Regular files that promise one count, into a replacement:
 //            every core reads a piece of each at its offset, converts it and
-//            writes it at its place (pieces.h); from `map_min` bytes on, two
-//            worker processes map the pieces instead (mapped.h).
+//            writes it at its place (pieces.h).
 //   ahead    Other inputs into a replacement: read a slice at a time, the
 //            next read and converted on another core while this one writes
 //            (readahead.h).
@@ -13,13 +12,11 @@
 //            two halves at once) and written.
 #include "drive.h"
 
-#include <optional>
 #include <vector>
 
 #include "bins.h"
 #include "cores.h"
 #include "fail.h"
-#include "mapped.h"
 #include "output.h"
 #include "pieces.h"
 #include "readahead.h"
@@ -48,11 +45,7 @@ bool at_once_route(std::vector<Input>& in, Output& out, const Step& step) {
     if (!i.regular() || i.size_hint() / 4 != in[0].size_hint() / 4) return false;
     inputs.push_back(&i);
   }
-  const std::size_t values = in[0].size_hint() / 4;
-  std::optional<Pieces> run;
-  if (values * 4 >= map_min) run = in_mapped_pieces(inputs, values, &out, step);
-  if (!run) run = in_pieces(inputs, values, &out, step);
-  return settled(*run, inputs, &out);
+  return settled(in_pieces(inputs, in[0].size_hint() / 4, &out, step), inputs, &out);
 }
 
 void ahead_route(std::vector<Input>& in, Output& out, const Step& step) {

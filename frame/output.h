@@ -47,9 +47,6 @@ class Output {
   bool write(const void* p, std::size_t n);
   // Writes bytes at an offset, from any thread, into a replacement.
   bool write_at(const void* p, std::size_t n, std::size_t offset);
-  // Counts a write made through another process's copy of this one as
-  // failed: commit() then reports it.
-  void write_failed() { failed_ = true; }
   // Sets aside room for the first `bytes` of a replacement in one step,
   // rather than block by block as writes come, its size unchanged. Room
   // not to be had is no failure here: the writes then tell.

@@ -22,15 +22,11 @@ inline constexpr std::size_t convert_halves_min = std::size_t(1) << 20;
 // and writes them: small enough to stay in its cache.
 inline constexpr std::size_t core_piece = std::size_t(1) << 19;
 
-// Regular inputs of this many bytes and more are mapped a piece at a time
-// by worker processes rather than copied out: smaller ones are not worth
-// starting them.
-inline constexpr std::size_t map_min = std::size_t(16) << 20;
-
 // Inputs folded together are folded a piece of this many bytes at a time,
 // one input's after another's into sums of the piece: the piece and its sums
-// stay in the core's cache while every input passes through.
-inline constexpr std::size_t fold_piece = std::size_t(1) << 16;
+// stay in the core's second-level cache while every input passes through,
+// and each read is large enough that its call costs little beside it.
+inline constexpr std::size_t fold_piece = std::size_t(1) << 18;
 
 // A piece of each input read ahead from a pipe: a whole number of bins, and
 // large enough that calls cost little.
@@ -39,9 +35,8 @@ inline constexpr std::size_t ahead_piece = std::size_t(1) << 19;
 // Bins handed to a folding rule at a time: small enough to stay in the
 // first-level cache, large enough that the call costs nothing.
 inline constexpr std::size_t batch = 512;
-// Bins whose magnitudes a rule is handed at a time, read straight from an
-// input that may be mapped: fewer, so that each run is asked of memory
-// (bins.cc) shortly before it is needed.
+// Bins whose magnitudes a rule is handed at a time: fewer, so that each
+// run is asked of memory (bins.cc) shortly before it is needed.
 inline constexpr std::size_t magnitude_batch = 128;
 
 }  // namespace frame

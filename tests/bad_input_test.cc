@@ -502,7 +502,7 @@ std::vector<Row> rows() {
        .out = "",
        .status = 0,
        .needs = own_limits},
-      {"modulus, a frame of 16 MiB past the file size limit: the workers' failed writes are reported",
+      {"modulus, a frame of 16 MiB past the file size limit: the failed writes of either core are reported",
        "head -c 16777228 /dev/zero > m16.fft; trap '' XFSZ; ulimit -f 2048; modulus m16.fft out.fft; s=$?; "
        "rm m16.fft; exit $s",
        cant_write("out.fft"), 1},

@@ -70,8 +70,8 @@ TEST_F(Subtract, SamePathAsOutputIsReplaced) {
 }
 
 TEST_F(Subtract, LargeFramesGiveEveryBinAsAFrameHeldWhole) {
-  // 16 MiB and an odd tail: mapped a piece at a time by worker processes,
-  // while an output behind a symbolic link takes the frames whole.
+  // 16 MiB and an odd tail: read a piece at a time by both cores, while an
+  // output behind a symbolic link takes the frames whole.
   const std::size_t n = (16 << 20) / 4 + 3;
   std::vector<float> a(n), b(n);
   for (std::size_t i = 0; i < n; i++) {
