@@ -6,8 +6,8 @@
 #include <cmath>
 #include <span>
 
-#include "bins.h"
-#include "simd.h"
+#include "walk.h"
+#include "widest.h"
 #include "vecmath.h"
 
 namespace average {

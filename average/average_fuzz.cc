@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "average.h"
-#include "bins.h"
+#include "walk.h"
 #include "fuzz.h"
 
 // The float nearest pi.

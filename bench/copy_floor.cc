@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "cores.h"
+#include "threads.h"
 #include "io.h"
 
 using namespace frame;

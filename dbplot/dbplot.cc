@@ -12,14 +12,16 @@
 #include "follow.h"
 #include "fail.h"
 #include "frame.h"
-#include "read.h"
+#include "input.h"
 #include "plot.h"
+#include "start.h"
 #include "viewer.h"
 #include "window.h"
 
 using namespace frame;
 
 int main(int argc, char** argv) {
+  start();
   const char* name = argc > 0 ? argv[0] : "dbplot";
   Args a = parse_args(argc, argv);
   if (a.what == Args::usage) fail("%s", usage(name, false).c_str());

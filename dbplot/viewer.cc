@@ -13,7 +13,7 @@
 #include "numbers.h"
 #include "output.h"
 #include "picture.h"
-#include "read.h"
+#include "input.h"
 #include "save.h"
 
 Viewer::Viewer(PlotWindow& w, Plot& p, std::string path, std::string title, bool follows)

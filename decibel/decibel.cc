@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "bins.h"
+#include "walk.h"
 #include "vecmath.h"
 
 namespace decibel {

@@ -4,7 +4,7 @@
 // input holds.
 #include <cmath>
 
-#include "bins.h"
+#include "walk.h"
 #include "decibel.h"
 #include "fuzz.h"
 

@@ -13,7 +13,7 @@
 
 #include "fail.h"
 #include "frame.h"
-#include "write.h"
+#include "write_frame.h"
 
 using namespace frame;
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
       f[2 * std::size_t(k) + 1] = float(x[std::size_t(k)].imag());
     }
     std::string path = std::string(argv[1]) + "/block" + std::to_string(b + 1) + ".fft";
-    write_frame(std::move(f), path.c_str());
+    if (!write_frame(std::move(f), path.c_str())) fail("Can't write output file %s\n", path.c_str());
   }
   return 0;
 }

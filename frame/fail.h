@@ -1,19 +1,16 @@
 // Failing with a message. Every message of the suite goes to standard
 // output, unless standard output carries the output frame: then to
-// standard error. A failed program ends with status 1.
+// standard error. A failed program ends with status 1. What each tool
+// says is its drivers' (messages.h); here is how it is said, and what any
+// frame can meet: no memory for it, or more values than it may hold.
 #pragma once
 
 namespace frame {
 
 [[noreturn]] void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// The messages every program shares.
-extern const char* const problems;  // an input that cannot be opened or read
-extern const char* const not_same;  // inputs of different lengths
 [[noreturn]] void out_of_memory();
 [[noreturn]] void too_long();
-[[noreturn]] void cant_open_output(const char* path);
-[[noreturn]] void cant_write_output(const char* path);
 
 // From now on messages go to standard error: standard output is the output.
 void messages_to_stderr();

@@ -1,50 +1,59 @@
-// A frame in memory: one run of float values in host order, allocated in
-// one piece and owned alone. Frame files are big-endian float32 values, no
-// header: the packed spectrum of one block of a real signal (bins.h).
+// A frame in memory: one run of values allocated in one piece and owned
+// alone. Frame files are big-endian float32 values, no header: the packed
+// spectrum of one block of a real signal (walk.h). A `Frame` holds them as
+// host values; `Words` as the file's 32-bit words, in the file's byte order,
+// for work that turns them into host order only as it goes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "memory.h"
+
 namespace frame {
 
 // A frame never holds more values than a signed 32-bit count can name.
 inline constexpr std::int64_t max_length = INT32_MAX;
 
-class Frame {
+template <class T>
+class Values {
  public:
-  Frame() = default;
-  // A zeroed frame of `length` values; fails the program when memory is short.
-  explicit Frame(std::int32_t length);
-  Frame(Frame&& o) noexcept;
-  Frame& operator=(Frame&& o) noexcept;
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
-  ~Frame();
+  Values() = default;
+  // `length` zeroed values; fails the program when memory is short.
+  explicit Values(std::int32_t length) {
+    if (length <= 0) return;
+    reserve(std::size_t(length));
+    length_ = length;
+  }
 
-  float* data() { return data_; }
-  const float* data() const { return data_; }
+  T* data() { return static_cast<T*>(mem_.data()); }
+  const T* data() const { return static_cast<const T*>(mem_.data()); }
   std::int32_t size() const { return length_; }
-  float& operator[](std::size_t k) { return data_[k]; }
-  float operator[](std::size_t k) const { return data_[k]; }
-  std::span<float> values() { return {data_, std::size_t(length_)}; }
-  std::span<const float> values() const { return {data_, std::size_t(length_)}; }
-  // The values seen as the file's 32-bit words.
-  std::span<std::uint32_t> words() { return {reinterpret_cast<std::uint32_t*>(data_), std::size_t(length_)}; }
+  T& operator[](std::size_t k) { return data()[k]; }
+  T operator[](std::size_t k) const { return data()[k]; }
+  std::span<T> values() { return {data(), std::size_t(length_)}; }
+  std::span<const T> values() const { return {data(), std::size_t(length_)}; }
 
-  // Room for at least `values` values, zeroed beyond what was there; the
-  // length is unchanged. Fails the program when memory is short.
-  void reserve(std::size_t values);
-  std::size_t capacity() const { return capacity_ / 4; }
-  // Sets the length within the capacity, and gives back what a frame held
-  // whole no longer needs.
-  void resize(std::size_t values);
+  // Room for at least `n` values, zeroed beyond what was there; the length
+  // is unchanged. Fails the program when memory is short.
+  void reserve(std::size_t n) { mem_.reserve(n * sizeof(T)); }
+  std::size_t capacity() const { return mem_.bytes() / sizeof(T); }
+  // Sets the length within the capacity, and gives back what is no longer
+  // needed.
+  void resize(std::size_t n) {
+    length_ = static_cast<std::int32_t>(n);
+    mem_.fit(n * sizeof(T));
+  }
 
  private:
-  float* data_ = nullptr;
+  Memory mem_;
   std::int32_t length_ = 0;
-  std::size_t capacity_ = 0;  // bytes
 };
+
+// Host values: what the tools compute on and the viewer draws.
+using Frame = Values<float>;
+// The file's words, in its byte order.
+using Words = Values<std::uint32_t>;
 
 }  // namespace frame

@@ -5,10 +5,6 @@
 
 namespace frame {
 
-// Frames are mapped, and files cut in two for two cores, by pages.
-inline constexpr std::size_t page = 4096;
-inline constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
 // A frame held whole is read and written in pieces of this many bytes:
 // much larger ones cost the kernel more than they save in calls.
 inline constexpr std::size_t whole_piece = std::size_t(1) << 20;

@@ -1,11 +1,13 @@
 #include "modulus.h"
 
-#include "drive.h"
+#include "convert.h"
+#include "start.h"
 #include "usage.h"
 
 using namespace frame;
 
 int main(int argc, char** argv) {
+  start();
   usage(argc, argv, argc == 3, "modulus",
         "Writes a frame of magnitudes: |DC|, |Nyquist| and the magnitude of each bin.",
         "useage: modulus infile.fft outfile.fft\n");

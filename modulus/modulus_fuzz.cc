@@ -3,7 +3,7 @@
 // lone last value is a bin of its own), as many values as the input holds.
 #include <cmath>
 
-#include "bins.h"
+#include "walk.h"
 #include "fuzz.h"
 #include "modulus.h"
 

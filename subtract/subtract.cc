@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "bins.h"
-#include "simd.h"
+#include "walk.h"
+#include "widest.h"
 
 namespace subtract {
 

@@ -4,7 +4,7 @@
 // +0.0 (a lone last value is a bin of its own).
 #include <cmath>
 
-#include "bins.h"
+#include "walk.h"
 #include "fuzz.h"
 #include "subtract.h"
 

@@ -1,14 +1,15 @@
-#include "read.h"
+#include "input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "byteorder.h"
-#include "cores.h"
+#include "threads.h"
 #include "fail.h"
 #include "io.h"
 #include "sizes.h"
@@ -46,7 +47,7 @@ bool read_halves(int fd, char* buf, std::size_t bytes, bool host_order) {
 
 bool Input::rewind() { return lseek(fd_, 0, SEEK_SET) == 0; }
 
-Input::Input(int fd, bool owned) : fd_(fd), owned_(owned) {
+Input::Input(int fd) : fd_(fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return;
   id_ = {st.st_dev, st.st_ino};
@@ -58,22 +59,28 @@ Input::Input(int fd, bool owned) : fd_(fd), owned_(owned) {
 }
 
 Input::Input(Input&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), owned_(o.owned_), id_(o.id_), regular_(o.regular_), size_(o.size_) {}
+    : fd_(std::exchange(o.fd_, -1)), id_(o.id_), regular_(o.regular_), size_(o.size_) {}
 
 Input::~Input() {
-  if (owned_ && fd_ >= 0) close(fd_);
+  if (fd_ >= 0) close(fd_);
 }
 
 std::optional<Input> Input::open(const char* path) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  return Input(fd, true);
+  return Input(fd);
 }
 
-std::optional<Input> Input::borrow(int fd) { return Input(fd, false); }
+std::optional<Frame> Input::load() { return load_as<float>(); }
 
-std::optional<Frame> Input::load(bool host_order) {
-  Frame f;
+std::optional<Words> Input::load_words() { return load_as<std::uint32_t>(); }
+
+// Host values are turned into host order as they come, while each piece is
+// still in cache; words keep the file's order.
+template <class T>
+std::optional<Values<T>> Input::load_as() {
+  constexpr bool host_order = std::is_same_v<T, float>;
+  Values<T> f;
   std::size_t hint = size_;
   f.reserve(regular_ ? hint / 4 + 1 : 16 * page / 4);
   auto* buf = reinterpret_cast<char*>(f.data());
@@ -98,26 +105,14 @@ std::optional<Frame> Input::load(bool host_order) {
     got += std::size_t(r);
     if (got >= max_bytes) too_long();
     // Swapped while the piece is still in cache.
-    if (host_order) swap_values({f.data() + before, got / 4 - before});
+    if (host_order) swap_values({reinterpret_cast<float*>(f.data()) + before, got / 4 - before});
   }
   f.resize(got / 4);
   return f;
 }
 
-Input open_input(const char* path) {
-  auto in = Input::open(path);
-  if (!in) fail("%s", problems);
-  return std::move(*in);
-}
-
 std::optional<Frame> read_frame(const char* path) {
   auto in = Input::open(path);
-  if (!in) return std::nullopt;
-  return in->load();
-}
-
-std::optional<Frame> read_frame_fd(int fd) {
-  auto in = Input::borrow(fd);
   if (!in) return std::nullopt;
   return in->load();
 }

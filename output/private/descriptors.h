@@ -1,10 +1,7 @@
 // The process's own descriptors: paths that name one (/dev/stdin,
 // /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N, also by our pid
-// or as thread-self, or a symbolic link to such a name), and how many more
-// it may open.
+// or as thread-self, or a symbolic link to such a name).
 #pragma once
-
-#include <cstddef>
 
 namespace frame {
 
@@ -14,9 +11,5 @@ int descriptor_named(const char* path);
 
 // Whether the descriptor is open for writing.
 bool open_for_writing(int fd);
-
-// How many more descriptors the process may open now: its limit
-// (RLIMIT_NOFILE) less those it holds.
-std::size_t descriptors_left();
 
 }  // namespace frame

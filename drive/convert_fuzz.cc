@@ -20,14 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "bins.h"
+#include "walk.h"
 #include "byteorder.h"
-#include "drive.h"
+#include "convert.h"
 #include "files.h"
 #include "fuzz.h"
 #include "io.h"
 #include "sizes.h"
-#include "sums.h"
+#include "combine.h"
 
 namespace {
 
@@ -204,11 +204,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   frame::join(sums, sums_words);
   std::string names[] = {at("a"), at("b")};
   char* by_name[] = {names[0].data(), names[1].data()};
-  frame::Sums(by_name, out.c_str(), fold).write();
+  frame::combine(by_name, out.c_str(), fold, [](int) {});
   FUZZ_CHECK(holds(out, sums_words));
   through_pipes({&a}, [&](auto& p) {
     char* with_pipe[] = {p[0].data(), names[1].data()};
-    frame::Sums(with_pipe, out.c_str(), fold).write();
+    frame::combine(with_pipe, out.c_str(), fold, [](int) {});
   });
   FUZZ_CHECK(holds(out, sums_words));
   libfuzzer.restore();

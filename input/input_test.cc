@@ -1,4 +1,4 @@
-#include "read.h"
+#include "input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "testkit.h"
-#include "write.h"
+#include "write_frame.h"
 
 using namespace frame;
 
@@ -67,9 +67,9 @@ TEST_F(FrameIo, APipeGivesWhatTheSameBytesGiveFromAFile) {
       ASSERT_GT(write(p[1], bytes.data() + i, std::min<std::size_t>(1000, bytes.size() - i)), 0);
     close(p[1]);
   });
-  auto from_pipe = read_frame_fd(p[0]);
-  w.join();
+  auto from_pipe = read_frame(("/proc/self/fd/" + std::to_string(p[0])).c_str());
   close(p[0]);
+  w.join();
   ASSERT_TRUE(from_file && from_pipe);
   ASSERT_EQ(from_pipe->size(), from_file->size());
   EXPECT_TRUE(std::equal(from_pipe->values().begin(), from_pipe->values().end(), from_file->values().begin(),

@@ -1,4 +1,4 @@
-#include "write.h"
+#include "write_frame.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 namespace frame {
 
-void write_values(Output& out, Frame&& frame) {
+void write_frame(Output& out, Frame&& frame) {
   Frame f = std::move(frame);
   auto v = f.values();
   for (std::size_t i = 0; i < v.size(); i += whole_piece / 4) {
@@ -17,11 +17,11 @@ void write_values(Output& out, Frame&& frame) {
   }
 }
 
-void write_frame(Frame&& f, const char* path, std::span<const FileId> inputs) {
+bool write_frame(Frame&& f, const char* path, std::span<const FileId> inputs) {
   Output out(path);
-  out.open_or_fail(inputs);
-  write_values(out, std::move(f));
-  out.commit_or_fail();
+  if (!out.open(inputs)) return false;
+  write_frame(out, std::move(f));
+  return out.commit();
 }
 
 }  // namespace frame

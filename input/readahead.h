@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "read.h"
+#include "input.h"
 
 namespace frame {
 

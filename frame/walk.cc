@@ -1,9 +1,9 @@
-#include "bins.h"
+#include "walk.h"
 
 #include <algorithm>
 
 #include "byteorder.h"
-#include "simd.h"
+#include "widest.h"
 #include "sizes.h"
 
 namespace frame {

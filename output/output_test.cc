@@ -13,7 +13,7 @@
 #include <string>
 
 #include "testkit.h"
-#include "write.h"
+#include "write_frame.h"
 
 using namespace frame;
 using testkit::exists;
@@ -43,9 +43,11 @@ class Outputs : public testkit::TempDir {
     Output out(p(name).c_str());
     return out.open({}) && out.write(bytes.data(), bytes.size()) && out.commit();
   }
-  // Runs f with writes limited to 1 KiB, as a full disk would.
+  // Runs f with writes limited to 1 KiB, as a full disk would; a write past
+  // the limit fails, as in the programs (start.h).
   template <class F>
   void limited(F f) {
+    std::signal(SIGXFSZ, SIG_IGN);
     rlimit old, one;
     getrlimit(RLIMIT_FSIZE, &old);
     one = old;
@@ -288,10 +290,9 @@ TEST_F(Outputs, SaveFileGoesOnAfterAFailure) {
   EXPECT_EQ(listing().size(), 1u);
 }
 
-TEST_F(Outputs, AFailedWriteOfAFrameFailsTheProgram) {
+TEST_F(Outputs, AFailedWriteOfAFrameLeavesNothing) {
   std::string out = p("out.fft");
-  EXPECT_EXIT(limited([&] { write_frame(Frame(4096), out.c_str()); }), ::testing::ExitedWithCode(1),
-              "");
+  limited([&] { EXPECT_FALSE(write_frame(Frame(4096), out.c_str())); });
   EXPECT_FALSE(exists(out));
 }
 

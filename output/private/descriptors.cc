@@ -2,10 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -47,21 +45,6 @@ int descriptor_named(const char* path) {
 bool open_for_writing(int fd) {
   int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && !(flags & O_PATH) && (flags & O_ACCMODE) != O_RDONLY;
-}
-
-std::size_t descriptors_left() {
-  struct rlimit r;
-  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return 0;
-  std::size_t limit = r.rlim_cur == RLIM_INFINITY ? SIZE_MAX : std::size_t(r.rlim_cur), held = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (readdir(d)) held++;
-    closedir(d);
-    held = held < 3 ? 0 : held - 3;  // ".", ".." and the listing's own
-  } else {
-    // No /proc: every number below the limit asked, as far as is sensible.
-    for (std::size_t fd = 0; fd < std::min<std::size_t>(limit, 1 << 16); fd++) held += fcntl(int(fd), F_GETFD) >= 0;
-  }
-  return limit > held ? limit - held : 0;
 }
 
 }  // namespace frame

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "read.h"
+#include "file_id.h"
 
 namespace frame {
 
@@ -34,6 +34,8 @@ class Output {
   ~Output();
 
   const char* path() const { return path_.c_str(); }
+  // The descriptor of ours the path names, or -1.
+  int names_descriptor() const { return names_; }
   // The result goes into a replacement that is open already: it may be
   // written while the inputs are read, at any offset. Otherwise open()
   // makes the output once every input has been read.
@@ -56,10 +58,6 @@ class Output {
   // Puts the result in place. False when any write or this step failed:
   // what was there is then left whole, or empty when written in place.
   bool commit();
-  // The same two, failing the program with "Can't open output file PATH"
-  // or "Can't write output file PATH".
-  void open_or_fail(std::span<const FileId> inputs);
-  void commit_or_fail();
 
  private:
   Way examine(int file);

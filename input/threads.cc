@@ -1,4 +1,4 @@
-#include "cores.h"
+#include "threads.h"
 
 #include <signal.h>
 

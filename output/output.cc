@@ -8,12 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <utility>
 
 #include "attributes.h"
 #include "descriptors.h"
-#include "fail.h"
 #include "io.h"
 #include "path.h"
 #include "pending.h"
@@ -102,14 +100,7 @@ bool mount_point(int file, int dir) {
 }  // namespace
 
 Output::Output(const char* path) : path_(path) {
-  // A file-size limit is a failed write, with its message, not a silent death.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, nullptr);
-
   if ((names_ = descriptor_named(path)) >= 0) {
-    // While standard output carries the frame, messages keep out of its way.
-    if (names_ == 1) messages_to_stderr();
     if (open_for_writing(names_)) {
       way_ = Way::descriptor;
       fd_ = names_;
@@ -322,14 +313,6 @@ bool Output::commit() {
   pending_ = false;
   temp_.clear();
   return ok;
-}
-
-void Output::open_or_fail(std::span<const FileId> inputs) {
-  if (!open(inputs)) cant_open_output(path());
-}
-
-void Output::commit_or_fail() {
-  if (!commit()) cant_write_output(path());
 }
 
 bool save_file(const char* path, std::string_view bytes) {

@@ -9,16 +9,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "byteorder.h"
 #include "io.h"
-#include "read.h"
+#include "input.h"
 #include "fuzz.h"
 
 static bool holds(const frame::Frame& f, const std::vector<float>& want) {
   return std::size_t(f.size()) == want.size() &&
          (want.empty() || std::memcmp(f.data(), want.data(), want.size() * 4) == 0);
 }
+
+// The frame behind a descriptor, read through a name of its own as a
+// program would read it.
+std::optional<frame::Frame> load(int fd) { return frame::read_frame(("/proc/self/fd/" + std::to_string(fd)).c_str()); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static int file = memfd_create("frame_fuzz", MFD_CLOEXEC);
@@ -27,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(ftruncate(file, 0) == 0 && pwrite(file, data, size, 0) == ssize_t(size));
   FUZZ_CHECK(lseek(file, 0, SEEK_SET) == 0);
-  auto f = frame::read_frame_fd(file);
+  auto f = load(file);
   FUZZ_CHECK(f && holds(*f, want));
 
   // Every piece is written before reading starts, so the pipe must hold
@@ -42,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < size; i += piece)
     FUZZ_CHECK(frame::write_all(p[1], data + i, std::min(piece, size - i)));
   close(p[1]);
-  auto g = frame::read_frame_fd(p[0]);
+  auto g = load(p[0]);
   close(p[0]);
   FUZZ_CHECK(g && holds(*g, want));
 

@@ -1,6 +1,6 @@
 #include "readahead.h"
 
-#include "cores.h"
+#include "threads.h"
 #include "io.h"
 #include "sizes.h"
 

@@ -1,4 +1,4 @@
-#include "bins.h"
+#include "walk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sums.h"
+#include "combine.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "descriptors.h"
 #include "testkit.h"
 
 using namespace frame;
@@ -81,7 +80,7 @@ class Limit {
   rlimit old_;
 };
 
-class SumsTest : public testkit::TempDir {
+class Combine : public testkit::TempDir {
  protected:
   // `count` inputs of `values` values each, of every size and sign.
   void make(std::size_t count, std::size_t values) {
@@ -94,19 +93,21 @@ class SumsTest : public testkit::TempDir {
       testkit::write_file(paths_.back(), testkit::be(v));
     }
   }
-  // Folds the inputs into `out` and tells whether they were folded together.
+  // Folds the inputs into `out` and tells whether they were folded in
+  // pieces, all together.
   bool fold_into(const std::string& out, const Fold& rule = halving) {
     std::vector<char*> args;
     for (auto& path : paths_) args.push_back(path.data());
-    Sums sums(args, out.c_str(), rule);
-    sums.write();
-    return sums.together();
+    int told = 0;
+    Route r = combine(args, out.c_str(), rule, [&](int n) { told = n; });
+    EXPECT_EQ(told, int(paths_.size()));
+    return r == Route::pieces;
   }
   std::vector<std::vector<float>> in_;
   std::vector<std::string> paths_;
 };
 
-TEST_F(SumsTest, TogetherWithinTheDescriptorLimitOneAfterAnotherBeyond) {
+TEST_F(Combine, TogetherWithinTheDescriptorLimitOneAfterAnotherBeyond) {
   // An odd length, of several pieces both together (each core takes a few)
   // and one after another.
   make(12, 300001);
@@ -124,7 +125,7 @@ TEST_F(SumsTest, TogetherWithinTheDescriptorLimitOneAfterAnotherBeyond) {
   }
 }
 
-TEST_F(SumsTest, TogetherIntoAnOutputNotReplacedHeldWhole) {
+TEST_F(Combine, TogetherIntoAnOutputNotReplacedHeldWhole) {
   make(3, 300001);
   testkit::write_file(p("out"), "two names");
   ASSERT_EQ(link(p("out").c_str(), p("out2").c_str()), 0);  // written in place
@@ -132,7 +133,7 @@ TEST_F(SumsTest, TogetherIntoAnOutputNotReplacedHeldWhole) {
   EXPECT_TRUE(testkit::read_file(p("out2")) == testkit::be(reference(in_)));
 }
 
-TEST_F(SumsTest, InputsThatChangeWhileFoldedTogetherAreFoldedAgainOneAfterAnother) {
+TEST_F(Combine, InputsThatChangeWhileFoldedTogetherAreFoldedAgainOneAfterAnother) {
   make(3, 300001);
   testkit::write_file(p("in-place"), "two names");
   ASSERT_EQ(link(p("in-place").c_str(), p("in-place2").c_str()), 0);
@@ -147,7 +148,7 @@ TEST_F(SumsTest, InputsThatChangeWhileFoldedTogetherAreFoldedAgainOneAfterAnothe
   }
 }
 
-TEST_F(SumsTest, DescriptorsLeftAreTheLimitLessThoseHeld) {
+TEST_F(Combine, DescriptorsLeftAreTheLimitLessThoseHeld) {
   Limit limit(held() + 10);
   EXPECT_EQ(descriptors_left(), 10u);
   int fd = dup(0);
