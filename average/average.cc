@@ -22,7 +22,7 @@ const float PI = static_cast<float>(std::atan(1.0) * 4.0);
 // never a remainder, which near a multiple of PI can differ in the last
 // place and in the number of steps. Each pass takes one step in every lane
 // that still needs one, so each lane takes the steps a loop of its own would.
-FRAME_WIDEST void angles(std::span<float> phase) {
+WIDEST void angles(std::span<float> phase) {
   for (int stepped = 1; stepped;) {
     stepped = 0;
     for (float& p : phase) {
@@ -43,11 +43,11 @@ FRAME_WIDEST void angles(std::span<float> phase) {
 
 float fold_edge(float sum, float v) { return sum + v; }
 
-FRAME_WIDEST void add_magnitudes(std::span<float> sums, frame::Bins in) {
+WIDEST void add_magnitudes(std::span<float> sums, frame::Bins in) {
   for (std::size_t i = 0; i < in.size(); i++) sums[i] += frame::bin_magnitude(in.re[i], in.im[i]);
 }
 
-FRAME_WIDEST void add(std::span<float> sums, std::span<const float> v) {
+WIDEST void add(std::span<float> sums, std::span<const float> v) {
   for (std::size_t i = 0; i < v.size(); i++) sums[i] += v[i];
 }
 
@@ -63,7 +63,7 @@ void fold_bins(frame::Bins sums, frame::Bins in) {
 
 float finish_edge(float sum, int count) { return sum / static_cast<float>(count); }
 
-FRAME_WIDEST void means(std::span<float> sums, int count) {
+WIDEST void means(std::span<float> sums, int count) {
   for (float& s : sums) s /= static_cast<float>(count);
 }
 

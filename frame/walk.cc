@@ -12,7 +12,7 @@ namespace {
 
 // The bins of `v` (2m or 2m - 1 values: a lone last value) into re and im,
 // turned to host order; and back.
-FRAME_WIDEST void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m) {
+WIDEST void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m) {
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) {
     re[i] = from_file(v[2 * i]);
@@ -24,7 +24,7 @@ FRAME_WIDEST void split(std::span<const std::uint32_t> v, float* re, float* im, 
   }
 }
 
-FRAME_WIDEST void join(const float* re, const float* im, std::size_t m, std::span<std::uint32_t> v) {
+WIDEST void join(const float* re, const float* im, std::size_t m, std::span<std::uint32_t> v) {
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) {
     v[2 * i] = to_file(re[i]);
@@ -36,13 +36,13 @@ FRAME_WIDEST void join(const float* re, const float* im, std::size_t m, std::spa
 // The magnitudes of the m bins of `v`, as split() takes them; and back as
 // levels, each with +0.0 in its second slot, as join() gives them. Each in
 // one pass over the words, whose shuffles then hide behind the roots.
-FRAME_WIDEST void magnitudes(std::span<const std::uint32_t> v, float* mag, std::size_t m) {
+WIDEST void magnitudes(std::span<const std::uint32_t> v, float* mag, std::size_t m) {
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) mag[i] = bin_magnitude(from_file(v[2 * i]), from_file(v[2 * i + 1]));
   if (whole < m) mag[whole] = bin_magnitude(from_file(v[2 * whole]), 0.0f);
 }
 
-FRAME_WIDEST void join_levels(const float* level, std::size_t m, std::span<std::uint32_t> v) {
+WIDEST void join_levels(const float* level, std::size_t m, std::span<std::uint32_t> v) {
   const std::uint32_t zero = to_file(0.0f);
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) {

@@ -13,7 +13,7 @@ namespace {
 
 float edge(float a, float b) { return std::fabs(a - b); }
 
-FRAME_WIDEST void levels(std::span<float> a, std::span<const float> b) {
+WIDEST void levels(std::span<float> a, std::span<const float> b) {
   for (std::size_t i = 0; i < a.size(); i++) a[i] = a[i] - b[i];
 }
 

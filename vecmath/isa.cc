@@ -6,6 +6,7 @@
 
 #include "kernels.h"
 #include "vecmath.h"
+#include "widest.h"
 
 namespace vecmath {
 namespace {
@@ -14,9 +15,10 @@ std::atomic<std::uint64_t> fallbacks{0};
 
 Isa detect() {
 #if VECMATH_HAVE_SLEEF
+  // The levels the compiler's clones are chosen by (widest.h).
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return Isa::avx512;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::avx2;
+  if (__builtin_cpu_supports(VECMATH_LEVEL_V4)) return Isa::avx512;
+  if (__builtin_cpu_supports(VECMATH_LEVEL_V3)) return Isa::avx2;
   return Isa::sse2;
 #else
   return Isa::scalar;
