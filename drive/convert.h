@@ -1,6 +1,6 @@
-// The drivers of the converting tools: every input read to its end, in
-// command-line order, before the output takes its place, by one of three
-// routes (drive.cc).
+// The driver of the converting tools: every input read to its end, in
+// command-line order, before the output takes its place, by one of the
+// routes of route.h.
 #pragma once
 
 #include "rule.h"

@@ -1,6 +1,6 @@
 // The tools' contract: a tool states its arithmetic as a rule over runs of
 // bins, or of their magnitudes, and over the DC and Nyquist values; the
-// walk (bins.h) owns the layout, odd lengths, piece offsets and the file's
+// walk (walk.h) owns the layout, odd lengths, piece offsets and the file's
 // byte order.
 #pragma once
 

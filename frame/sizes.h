@@ -32,7 +32,7 @@ inline constexpr std::size_t ahead_piece = std::size_t(1) << 19;
 // first-level cache, large enough that the call costs nothing.
 inline constexpr std::size_t batch = 512;
 // Bins whose magnitudes a rule is handed at a time: fewer, so that each
-// run is asked of memory (bins.cc) shortly before it is needed.
+// run is asked of memory (walk.cc) shortly before it is needed.
 inline constexpr std::size_t magnitude_batch = 128;
 
 }  // namespace frame

@@ -45,7 +45,7 @@ void pieces(std::size_t n, std::size_t piece, F f) {
 
 // A rule run over frame bytes cut into pieces of `piece` values, as a driver
 // cuts a frame: the output's values. The rule's own library gives `apply`
-// (bins.h, which the target includes), so the kit depends on no library.
+// (walk.h, which the target includes), so the kit depends on no library.
 template <class Rule>
 std::vector<float> applied(const Rule& r, std::string_view bytes, std::size_t piece) {
   auto w = words(bytes);
