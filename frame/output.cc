@@ -106,6 +106,9 @@ Output::Output(const char* path) : path_(path) {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, nullptr);
+  // A signal that ends the program ends it, as the init of a PID namespace
+  // too, whose signals' default actions do nothing.
+  pending::catch_signals();
 
   if ((names_ = descriptor_named(path)) >= 0) {
     // While standard output carries the frame, messages keep out of its way.
@@ -162,6 +165,9 @@ Way Output::locate(int file, const struct stat& st) {
 // A new file beside the one `old` describes (nothing yet when null), with
 // its owner, group, mode and attributes, read from `old_name`.
 Way Output::make_replacement(const struct stat* old, const char* old_name) {
+  // Any new file of ours may be named here, if only for a moment at commit():
+  // the ones a killed run left go first.
+  remove_left_behind(dir_);
   // Unnamed, so that nothing is ever left behind; it is named only when
   // complete, through /proc or, privileged, by its descriptor. A new file
   // gets the mode creating it would give; one that replaces another only
@@ -173,7 +179,13 @@ Way Output::make_replacement(const struct stat* old, const char* old_name) {
     if (Way w = named_replacement(mode); w != Way::replace) return w;
   } else if (fd_ < 0) {
     return after(errno);
+  } else if (Lock how = lock_file(fd_); how != Lock::held) {
+    // Locked before it is named, or a clean-up could take it for one left behind.
+    return how == Lock::none ? Way::in_place : Way::refuse;
   }
+  // The lock lives as long as a descriptor of the file: this one keeps it
+  // once the writing one is closed, until the rename is done.
+  if ((spare_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) return after(errno);
   if (!old) return Way::replace;
   // Owner first: changing it clears the setuid and setgid bits the mode
   // then puts back.
@@ -186,23 +198,15 @@ Way Output::make_replacement(const struct stat* old, const char* old_name) {
 
 // Where the file system has no unnamed files: a named one, locked while it
 // is written, so that a later run can tell one left behind by a killed run.
+// Where it has no locks either, nothing would tell: written in place.
 Way Output::named_replacement(unsigned mode) {
-  remove_left_behind(dir_);
-  for (int tries = 0; tries < 100; tries++) {
-    std::string name = temp_name();
-    if (name.empty()) return Way::refuse;
-    pending::Held held;  // made and known here at once
-    fd_ = openat(dir_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-    if (fd_ >= 0) {
-      temp_ = name;
-      pending::temporary(dir_, name.c_str());
-      pending_ = true;
-      flock(fd_, LOCK_EX | LOCK_NB);  // where there are no locks, none is taken either
-      return Way::replace;
-    }
-    if (errno != EEXIST) return after(errno);
-  }
-  return Way::refuse;
+  pending::Held held;  // made and known here at once
+  Lock how;
+  fd_ = new_temporary(dir_, mode, temp_, how);
+  if (fd_ < 0) return how == Lock::none ? Way::in_place : after(errno);
+  pending::temporary(dir_, temp_.c_str());
+  pending_ = true;
+  return Way::replace;
 }
 
 // Gives the unnamed replacement a name of its own beside the file.
@@ -229,7 +233,8 @@ void Output::abandon() {
   if (pending_) pending::undo();
   pending_ = false;
   if (fd_ >= 0 && way_ != Way::descriptor) close(fd_);
-  fd_ = -1;
+  if (spare_ >= 0) close(spare_);
+  fd_ = spare_ = -1;
   temp_.clear();
 }
 
@@ -267,8 +272,15 @@ bool Output::open(std::span<const FileId> inputs) {
     return false;
   }
   if (S_ISREG(st.st_mode)) {
+    // Emptied, if need be, through a descriptor of its own, so that the
+    // close that may report a failed write comes first (commit()).
     std::string name = made ? name_of(fd_) : "";
-    pending::in_place(fd_, name.empty() ? nullptr : name.c_str());
+    if ((spare_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) {
+      if (!name.empty()) unlink(name.c_str());
+      abandon();
+      return false;
+    }
+    pending::in_place(spare_, name.empty() ? nullptr : name.c_str());
     pending_ = true;
     if (ftruncate(fd_, 0) != 0) return false;
   }
@@ -300,11 +312,14 @@ bool Output::commit() {
     case Way::descriptor:
       fd_ = -1;  // not ours to close
       return true;
-    case Way::in_place: {
-      pending::clear();
+    case Way::in_place:
+      // A write that NFS or a quota refuses may show only here: the file
+      // is then emptied (by the destructor), not left part written.
+      if (close(std::exchange(fd_, -1)) != 0) return false;
+      if (pending_) pending::clear();
       pending_ = false;
-      return close(std::exchange(fd_, -1)) == 0;
-    }
+      if (spare_ >= 0) close(std::exchange(spare_, -1));
+      return true;
     default:
       break;
   }
@@ -315,12 +330,15 @@ bool Output::commit() {
   // file has a name that a signal would leave behind.
   pending::Held held;
   bool ok = !temp_.empty() || link_unnamed();
+  // The close reports what NFS or FUSE could not write; the lock stays
+  // with spare_ until the rename is done.
   ok = close(std::exchange(fd_, -1)) == 0 && ok;
   ok = ok && renameat(dir_, temp_.c_str(), dir_, base_.c_str()) == 0;
   if (ok) pending::clear();
   else pending::undo();
   pending_ = false;
   temp_.clear();
+  if (spare_ >= 0) close(std::exchange(spare_, -1));
   return ok;
 }
 

@@ -75,6 +75,7 @@ class Output {
   Way way_ = Way::refuse;
   int names_ = -1;         // the descriptor the path names, if any
   int fd_ = -1;            // what is written; a descriptor way's is not ours
+  int spare_ = -1;         // the same open file, for its lock or its clean-up
   int dir_ = -1;           // a replacement's directory
   std::string base_;       // the replaced name there
   std::string temp_;       // the replacement's own name there, once it has one
