@@ -21,30 +21,33 @@
 
 // Which way an output takes, examined once, before any input is opened:
 //
-//   descriptor  The path names one of our open descriptors (/dev/stdout,
-//               /dev/stderr, /dev/fd/N, /proc/self/fd/N, directly or by a
-//               symbolic link to such a name): written through it as it
-//               stands, at its offset and in its mode, never truncated or
-//               replaced, as cat would.
+//   descriptor  The path names one of our open descriptors: its resolution
+//               ends in our descriptor table, by any spelling or link
+//               (/dev/stdout, /dev/fd//1, /proc/PID/task/TID/fd/1, ...):
+//               written through it as it stands, at its offset and in its
+//               mode, never truncated or replaced, as cat would.
 //   replace     A path that names nothing yet, or a plain file of one name
 //               that is ours (or we are root), that we may write, and that
 //               is no mount point: a new file is made beside it, unnamed
-//               (named, where the file system has no unnamed files), with
-//               its owner, group, mode and every extended attribute, ACLs
-//               included, and renamed over it once complete.
+//               (named, where the file system has no unnamed files) and
+//               locked before anyone can see it, with its owner, group,
+//               mode and every extended attribute, ACLs included, and
+//               renamed over it once complete.
 //   in_place    A device, FIFO or socket; a file of several names; a mount
 //               point; another user's file; a directory where we may not
 //               make a file; an owner, group or attribute the new file may
 //               not be given; a file reached through a link whose name
 //               /proc cannot tell; a dangling link (the kernel makes its
-//               target): written in place, as cp would, once every input is
-//               read, and emptied if the write fails.
+//               target); a file system with neither unnamed files nor
+//               locks: written in place, as cp would, once every input is
+//               read, and emptied if the write or the close fails.
 //   refuse      A path that cannot be examined, a directory, a descriptor
-//               closed or not open for writing, a file we may not write, and
-//               any shortage (descriptors, inodes, space, quota, memory) or
-//               other error met on the way: "Can't open output file", the
-//               file untouched. A shortage is never a reason to write in
-//               place.
+//               closed or not open for writing (or reached by a link the
+//               kernel would not follow), a file we may not write, a name
+//               temp_name() could give, and any shortage (descriptors,
+//               inodes, space, quota, memory) or other error met on the
+//               way: "Can't open output file", the file untouched. A
+//               shortage is never a reason to write in place.
 //
 // And whatever its way, an output that is one of the inputs and is not
 // replaced is refused before it is opened.
@@ -99,6 +102,14 @@ bool mount_point(int file, int dir) {
   return fstat(file, &f) != 0 || fstat(dir, &d) != 0 || f.st_dev != d.st_dev;
 }
 
+// Messages keep out of the frame's way whenever standard output goes to the
+// output's file, by whatever name or descriptor.
+void apart_from_stdout(int file) {
+  struct stat out, std_out;
+  if (fstat(file, &out) == 0 && fstat(1, &std_out) == 0 && out.st_dev == std_out.st_dev && out.st_ino == std_out.st_ino)
+    messages_to_stderr();
+}
+
 }  // namespace
 
 Output::Output(const char* path) : path_(path) {
@@ -111,8 +122,7 @@ Output::Output(const char* path) : path_(path) {
   pending::catch_signals();
 
   if ((names_ = descriptor_named(path)) >= 0) {
-    // While standard output carries the frame, messages keep out of its way.
-    if (names_ == 1) messages_to_stderr();
+    apart_from_stdout(names_);
     if (open_for_writing(names_)) {
       way_ = Way::descriptor;
       fd_ = names_;
@@ -122,6 +132,7 @@ Output::Output(const char* path) : path_(path) {
   // The kernel follows the links, by its rules for this process.
   int file = ::open(path, O_PATH | O_CLOEXEC);
   if (file >= 0) {
+    apart_from_stdout(file);
     way_ = examine(file);
     close(file);
   } else if (struct stat l; errno == ENOENT && lstat(path, &l) == 0 && S_ISLNK(l.st_mode)) {
@@ -165,6 +176,9 @@ Way Output::locate(int file, const struct stat& st) {
 // A new file beside the one `old` describes (nothing yet when null), with
 // its owner, group, mode and attributes, read from `old_name`.
 Way Output::make_replacement(const struct stat* old, const char* old_name) {
+  // A file by a name of ours would be taken for one left behind, once
+  // written, by the next run here.
+  if (temp_named(base_.c_str())) return Way::refuse;
   // Any new file of ours may be named here, if only for a moment at commit():
   // the ones a killed run left go first.
   remove_left_behind(dir_);

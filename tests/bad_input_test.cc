@@ -677,6 +677,18 @@ std::vector<Row> rows() {
        .out = "",
        .status = 0,
        .needs = mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+      {.name = "modulus, an output named as the suite names its temporaries: refused, untouched",
+       .cmd = "cp b.fft .frame-abcd1234 && modulus a.fft .frame-abcd1234; s=$?; cmp -s b.fft .frame-abcd1234 && echo kept; "
+              "rm .frame-abcd1234; exit $s",
+       .out = cant_open(".frame-abcd1234") + "kept\n",
+       .status = 1},
+      {.name = "average, its count keeps out of a frame on a descriptor that goes where standard output goes",
+       .cmd = "average short.fft short.fft /dev/fd/3 > out.fft 3>&1",
+       .out = "",
+       .status = 0,
+       .written = "out.fft",
+       .frame = {1, 2},
+       .err = "2\n"},
       {.name = "modulus, our own standard output by other spellings: appended to",
        .cmd = "printf 'LOG LINE\\n' > want; modulus a.fft x.fft; cat x.fft >> want; rm x.fft; " +
               each_spelling("1", "printf 'LOG LINE\\n' > log; sh -c \"exec modulus a.fft $p\" >> log; "
