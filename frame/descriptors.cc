@@ -2,14 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "path.h"
 
@@ -21,33 +23,16 @@ namespace {
 // the table stands for.
 constexpr int not_open = INT_MAX;
 
-struct Id {
-  dev_t dev;
-  ino_t ino;
-  bool operator==(const Id&) const = default;
-};
-
-Id id_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
-
-// The directories through which the kernel shows this process's
-// descriptors: /proc/PID/fd and every thread's /proc/PID/task/TID/fd. None
-// without /proc.
-std::vector<Id> tables() {
-  std::vector<Id> ids;
-  struct stat st;
-  if (stat("/proc/self/fd", &st) != 0) return ids;
-  ids.push_back(id_of(st));
-  int task = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* d = task < 0 ? nullptr : fdopendir(task);
-  if (!d) {
-    if (task >= 0) close(task);
-    return ids;
-  }
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.' && fstatat(task, (std::string(e->d_name) + "/fd").c_str(), &st, 0) == 0)
-      ids.push_back(id_of(st));
-  closedir(d);
-  return ids;
+// Whether the directory open as `d` is this process's descriptor table, in
+// any mount of /proc, whole or through a thread's: its entry for `d` leads
+// back to `d` itself, as only a table that holds `d` can (links elsewhere
+// could, so the directory must be of /proc).
+bool our_table(int d) {
+  struct statfs fs;
+  struct stat dir, entry;
+  return fstatfs(d, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && fstat(d, &dir) == 0 &&
+         fstatat(d, std::to_string(d).c_str(), &entry, 0) == 0 && dir.st_dev == entry.st_dev &&
+         dir.st_ino == entry.st_ino;
 }
 
 // The descriptor a name in the table stands for, read as the kernel reads
@@ -73,20 +58,20 @@ int spelled(const std::string& s) {
 }  // namespace
 
 int descriptor_named(const char* path) {
-  const std::vector<Id> ours = tables();
+  struct stat st;
+  const bool proc = stat("/proc/self/fd", &st) == 0;
   // Each link is read where it lies, and the path it holds resolved from
   // there, as the kernel would; the directories by the kernel itself.
   std::string p = path;
   int at = AT_FDCWD, found = -1;
   for (int hops = 0; hops <= 40; hops++) {
-    if (ours.empty() && (found = spelled(p)) >= 0) break;
+    if (!proc && (found = spelled(p)) >= 0) break;
     auto [dir, name] = dir_name(p);
     if (name.empty() || name == "." || name == "..") break;
     int d = openat(at, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (at >= 0) close(at);
     if ((at = d) < 0) break;
-    struct stat st;
-    if (!ours.empty() && fstat(d, &st) == 0 && std::ranges::count(ours, id_of(st))) {
+    if (proc && our_table(d)) {
       found = number(name);
       break;
     }
@@ -99,10 +84,11 @@ int descriptor_named(const char* path) {
   // The kernel, following the path by its own rules for links, must reach
   // what the descriptor holds; a path that changed meanwhile, or a link it
   // would not follow, names no descriptor that may be used.
-  if (!ours.empty() && found >= 0 && found != not_open && fcntl(found, F_GETFD) >= 0) {
+  if (proc && found >= 0 && found != not_open && fcntl(found, F_GETFD) >= 0) {
     struct stat named, held;
     int k = open(path, O_PATH | O_CLOEXEC);
-    bool same = k >= 0 && fstat(k, &named) == 0 && fstat(found, &held) == 0 && id_of(named) == id_of(held);
+    bool same = k >= 0 && fstat(k, &named) == 0 && fstat(found, &held) == 0 && named.st_dev == held.st_dev &&
+                named.st_ino == held.st_ino;
     if (k >= 0) close(k);
     if (!same) return not_open;
   }

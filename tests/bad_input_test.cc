@@ -696,6 +696,19 @@ std::vector<Row> rows() {
               "; rm log want",
        .out = "",
        .status = 0},
+      {.name = "modulus, our own standard output through another mount of /proc: appended to",
+       .cmd = "printf 'LOG LINE\\n' > want; modulus a.fft x.fft; cat x.fft >> want; mkdir p2 && mount -t proc proc p2 || "
+              "exit 9; printf 'LOG LINE\\n' > log; modulus a.fft p2/self/fd/1 >> log; s=$?; umount p2; rmdir p2; "
+              "cmp -s log want && echo appended; rm log want x.fft; exit $s",
+       .out = "appended\n",
+       .status = 0,
+       .needs = root + " && mkdir p && mount -t proc proc p && umount p"},
+      {.name = "modulus, another user's link to our descriptor in a sticky directory is not followed",
+       .cmd = protected_links + "body() { " + as_nobody + "ln -s /dev/fd/1 sticky/o.fft && modulus a.fft sticky/o.fft; "
+              "s=$?; rm sticky/o.fft; return $s; }; guarded body",
+       .out = cant_open("sticky/o.fft"),
+       .status = 1,
+       .needs = nobody_runs + " && sysctl -qw fs.protected_symlinks=$(sysctl -n fs.protected_symlinks)"},
       {.name = "modulus, a read-only descriptor of ours by other spellings: refused",
        .cmd = each_spelling("3", "sh -c \"exec modulus a.fft $p\" 3< b.fft | sed 's|/proc/[0-9]*/task/[0-9]*/|/proc/PID/task/PID/|'"),
        .out = [] {
