@@ -6,6 +6,8 @@
 # drawn on a virtual display and saved as a PNG.
 #   ./demo.sh          installs what is missing, builds build/, runs there
 #   ./demo.sh BUILD    runs with the programs of the build directory BUILD
+# Without a display, it waits up to DEMO_WAIT seconds (30) for the plot to
+# show, and fails if it does not.
 set -eu
 cd "$(dirname "$0")"
 if [ $# -gt 0 ]; then
@@ -58,14 +60,29 @@ dbplot avg.fft >"$out/dbplot.out" &
 plot=$!
 for _ in $(seq 200); do grep -q 1 "$out/dbplot.out" 2>/dev/null && break; sleep 0.1; done
 grep -q 1 "$out/dbplot.out" || { echo "dbplot did not start: $(cat "$out/dbplot.out")"; exit 1; }
-# The window sits at the top left: 1024 points + 20 wide, 276 high. It is
-# drawn once shown: the picture is taken when two in a row agree and show
-# the plot.
-shot=
-for _ in $(seq 100); do
+# The window sits at the top left: 1024 points + 20 wide, 276 high. It may
+# show black, or nothing, for a while (a shader cache being filled on a busy
+# machine): the picture is taken once two in a row agree and show the plot.
+count() { convert "$png" -crop "$1" +repage -format %c histogram:info:- | awk -v c="$2" 'index($0, c) { n += $1 } END { print n + 0 }'; }
+# What the picture lacks of the plot, or nothing: a white ground, the top and
+# left grid lines whole (grey, or black where the data crosses them), and
+# the data's black line across the plot.
+lacks() {
+  [ "$(count 1044x276+0+0 '#FFFFFF')" -gt 144000 ] || { echo "white ground"; return; }
+  [ $(($(count 1024x1+10+10 '#BFBFBF') + $(count 1024x1+10+10 '#000000'))) -eq 1024 ] || { echo "whole top grid line"; return; }
+  [ $(($(count 1x256+10+10 '#BFBFBF') + $(count 1x256+10+10 '#000000'))) -eq 256 ] || { echo "whole left grid line"; return; }
+  [ "$(count 1024x256+10+10 '#000000')" -ge 1024 ] || echo "data line"
+}
+shot= lack="white ground"
+for _ in $(seq $((${DEMO_WAIT:-30} * 5))); do
   import -window root -crop 1044x276+0+0 +repage "$png"
   last=$shot shot=$(md5sum <"$png")
-  [ "$shot" = "$last" ] && convert "$png" -format %c histogram:info:- | grep -q '#000000' && break
-  sleep 0.1
+  lack=$(lacks)
+  [ "$shot" = "$last" ] && [ -z "$lack" ] && break
+  sleep 0.2
 done
+if [ -n "$lack" ]; then
+  echo "the plot could not be taken: the picture has no $lack (see $png)"
+  exit 1
+fi
 echo "the plot is saved in $png"

@@ -58,7 +58,7 @@ Input open_input(const char* path) {
 }
 
 void keep_messages_apart(const Output& out) {
-  if (out.names_descriptor() == 1) messages_to_stderr();
+  if (out.reaches_stdout()) messages_to_stderr();
 }
 
 bool settled(Pieces run, std::span<Input* const> inputs, Output* out) {

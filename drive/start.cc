@@ -6,6 +6,7 @@
 #include <new>
 
 #include "fail.h"
+#include "output.h"
 
 namespace frame {
 
@@ -16,6 +17,7 @@ void start() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, nullptr);
+  undo_outputs_on_signals();
 }
 
 }  // namespace frame

@@ -8,7 +8,8 @@ namespace frame {
 // takes its number and writing to it still fails; memory that cannot be had
 // is a failure with its message, never an uncaught exception; and a write
 // past the file-size limit is a failed write with its message, not a
-// silent death.
+// silent death; and a signal that ends the program ends it, as the init of
+// a PID namespace too, leaving no output half made.
 void start();
 
 }  // namespace frame

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <utility>
 
 #include "attributes.h"
@@ -19,30 +20,33 @@
 
 // Which way an output takes, examined once, before any input is opened:
 //
-//   descriptor  The path names one of our open descriptors (/dev/stdout,
-//               /dev/stderr, /dev/fd/N, /proc/self/fd/N, directly or by a
-//               symbolic link to such a name): written through it as it
-//               stands, at its offset and in its mode, never truncated or
-//               replaced, as cat would.
+//   descriptor  The path names one of our open descriptors: its resolution
+//               ends in our descriptor table, by any spelling or link
+//               (/dev/stdout, /dev/fd//1, /proc/PID/task/TID/fd/1, ...):
+//               written through it as it stands, at its offset and in its
+//               mode, never truncated or replaced, as cat would.
 //   replace     A path that names nothing yet, or a plain file of one name
 //               that is ours (or we are root), that we may write, and that
 //               is no mount point: a new file is made beside it, unnamed
-//               (named, where the file system has no unnamed files), with
-//               its owner, group, mode and every extended attribute, ACLs
-//               included, and renamed over it once complete.
+//               (named, where the file system has no unnamed files) and
+//               locked before anyone can see it, with its owner, group,
+//               mode and every extended attribute, ACLs included, and
+//               renamed over it once complete.
 //   in_place    A device, FIFO or socket; a file of several names; a mount
 //               point; another user's file; a directory where we may not
 //               make a file; an owner, group or attribute the new file may
 //               not be given; a file reached through a link whose name
 //               /proc cannot tell; a dangling link (the kernel makes its
-//               target): written in place, as cp would, once every input is
-//               read, and emptied if the write fails.
+//               target); a file system with neither unnamed files nor
+//               locks: written in place, as cp would, once every input is
+//               read, and emptied if the write or the close fails.
 //   refuse      A path that cannot be examined, a directory, a descriptor
-//               closed or not open for writing, a file we may not write, and
-//               any shortage (descriptors, inodes, space, quota, memory) or
-//               other error met on the way: "Can't open output file", the
-//               file untouched. A shortage is never a reason to write in
-//               place.
+//               closed or not open for writing (or reached by a link the
+//               kernel would not follow), a file we may not write, a name
+//               temp_name() could give, and any shortage (descriptors,
+//               inodes, space, quota, memory) or other error met on the
+//               way: "Can't open output file", the file untouched. A
+//               shortage is never a reason to write in place.
 //
 // And whatever its way, an output that is one of the inputs and is not
 // replaced is refused before it is opened.
@@ -97,10 +101,18 @@ bool mount_point(int file, int dir) {
   return fstat(file, &f) != 0 || fstat(dir, &d) != 0 || f.st_dev != d.st_dev;
 }
 
+// Whether standard output goes to the file, by whatever name or descriptor.
+bool is_stdout(int file) {
+  struct stat out, std_out;
+  return fstat(file, &out) == 0 && fstat(1, &std_out) == 0 && out.st_dev == std_out.st_dev &&
+         out.st_ino == std_out.st_ino;
+}
+
 }  // namespace
 
 Output::Output(const char* path) : path_(path) {
   if ((names_ = descriptor_named(path)) >= 0) {
+    stdout_ = is_stdout(names_);
     if (open_for_writing(names_)) {
       way_ = Way::descriptor;
       fd_ = names_;
@@ -110,6 +122,7 @@ Output::Output(const char* path) : path_(path) {
   // The kernel follows the links, by its rules for this process.
   int file = ::open(path, O_PATH | O_CLOEXEC);
   if (file >= 0) {
+    stdout_ = is_stdout(file);
     way_ = examine(file);
     close(file);
   } else if (struct stat l; errno == ENOENT && lstat(path, &l) == 0 && S_ISLNK(l.st_mode)) {
@@ -153,6 +166,12 @@ Way Output::locate(int file, const struct stat& st) {
 // A new file beside the one `old` describes (nothing yet when null), with
 // its owner, group, mode and attributes, read from `old_name`.
 Way Output::make_replacement(const struct stat* old, const char* old_name) {
+  // A file by a name of ours would be taken for one left behind, once
+  // written, by the next run here.
+  if (temp_named(base_.c_str())) return Way::refuse;
+  // Any new file of ours may be named here, if only for a moment at commit():
+  // the ones a killed run left go first.
+  remove_left_behind(dir_);
   // Unnamed, so that nothing is ever left behind; it is named only when
   // complete, through /proc or, privileged, by its descriptor. A new file
   // gets the mode creating it would give; one that replaces another only
@@ -164,7 +183,13 @@ Way Output::make_replacement(const struct stat* old, const char* old_name) {
     if (Way w = named_replacement(mode); w != Way::replace) return w;
   } else if (fd_ < 0) {
     return after(errno);
+  } else if (Lock how = lock_file(fd_); how != Lock::held) {
+    // Locked before it is named, or a clean-up could take it for one left behind.
+    return how == Lock::none ? Way::in_place : Way::refuse;
   }
+  // The lock lives as long as a descriptor of the file: this one keeps it
+  // once the writing one is closed, until the rename is done.
+  if ((spare_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) return after(errno);
   if (!old) return Way::replace;
   // Owner first: changing it clears the setuid and setgid bits the mode
   // then puts back.
@@ -177,23 +202,15 @@ Way Output::make_replacement(const struct stat* old, const char* old_name) {
 
 // Where the file system has no unnamed files: a named one, locked while it
 // is written, so that a later run can tell one left behind by a killed run.
+// Where it has no locks either, nothing would tell: written in place.
 Way Output::named_replacement(unsigned mode) {
-  remove_left_behind(dir_);
-  for (int tries = 0; tries < 100; tries++) {
-    std::string name = temp_name();
-    if (name.empty()) return Way::refuse;
-    pending::Held held;  // made and known here at once
-    fd_ = openat(dir_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-    if (fd_ >= 0) {
-      temp_ = name;
-      pending::temporary(dir_, name.c_str());
-      pending_ = true;
-      flock(fd_, LOCK_EX | LOCK_NB);  // where there are no locks, none is taken either
-      return Way::replace;
-    }
-    if (errno != EEXIST) return after(errno);
-  }
-  return Way::refuse;
+  pending::Held held;  // made and known here at once
+  Lock how;
+  fd_ = new_temporary(dir_, mode, temp_, how);
+  if (fd_ < 0) return how == Lock::none ? Way::in_place : after(errno);
+  pending::temporary(dir_, temp_.c_str());
+  pending_ = true;
+  return Way::replace;
 }
 
 // Gives the unnamed replacement a name of its own beside the file.
@@ -220,7 +237,8 @@ void Output::abandon() {
   if (pending_) pending::undo();
   pending_ = false;
   if (fd_ >= 0 && way_ != Way::descriptor) close(fd_);
-  fd_ = -1;
+  if (spare_ >= 0) close(spare_);
+  fd_ = spare_ = -1;
   temp_.clear();
 }
 
@@ -258,8 +276,15 @@ bool Output::open(std::span<const FileId> inputs) {
     return false;
   }
   if (S_ISREG(st.st_mode)) {
+    // Emptied, if need be, through a descriptor of its own, so that the
+    // close that may report a failed write comes first (commit()).
     std::string name = made ? name_of(fd_) : "";
-    pending::in_place(fd_, name.empty() ? nullptr : name.c_str());
+    if ((spare_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) {
+      if (!name.empty()) unlink(name.c_str());
+      abandon();
+      return false;
+    }
+    pending::in_place(spare_, name.empty() ? nullptr : name.c_str());
     pending_ = true;
     if (ftruncate(fd_, 0) != 0) return false;
   }
@@ -291,11 +316,14 @@ bool Output::commit() {
     case Way::descriptor:
       fd_ = -1;  // not ours to close
       return true;
-    case Way::in_place: {
-      pending::clear();
+    case Way::in_place:
+      // A write that NFS or a quota refuses may show only here: the file
+      // is then emptied (by the destructor), not left part written.
+      if (close(std::exchange(fd_, -1)) != 0) return false;
+      if (pending_) pending::clear();
       pending_ = false;
-      return close(std::exchange(fd_, -1)) == 0;
-    }
+      if (spare_ >= 0) close(std::exchange(spare_, -1));
+      return true;
     default:
       break;
   }
@@ -306,14 +334,19 @@ bool Output::commit() {
   // file has a name that a signal would leave behind.
   pending::Held held;
   bool ok = !temp_.empty() || link_unnamed();
+  // The close reports what NFS or FUSE could not write; the lock stays
+  // with spare_ until the rename is done.
   ok = close(std::exchange(fd_, -1)) == 0 && ok;
   ok = ok && renameat(dir_, temp_.c_str(), dir_, base_.c_str()) == 0;
   if (ok) pending::clear();
   else pending::undo();
   pending_ = false;
   temp_.clear();
+  if (spare_ >= 0) close(std::exchange(spare_, -1));
   return ok;
 }
+
+void undo_outputs_on_signals() { pending::catch_signals(); }
 
 bool save_file(const char* path, std::string_view bytes) {
   Output out(path);

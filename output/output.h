@@ -34,8 +34,9 @@ class Output {
   ~Output();
 
   const char* path() const { return path_.c_str(); }
-  // The descriptor of ours the path names, or -1.
-  int names_descriptor() const { return names_; }
+  // Standard output goes to this output's file, by whatever name or
+  // descriptor: messages must keep out of its way.
+  bool reaches_stdout() const { return stdout_; }
   // The result goes into a replacement that is open already: it may be
   // written while the inputs are read, at any offset. Otherwise open()
   // makes the output once every input has been read.
@@ -70,13 +71,20 @@ class Output {
   Way way_ = Way::refuse;
   int names_ = -1;         // the descriptor the path names, if any
   int fd_ = -1;            // what is written; a descriptor way's is not ours
+  int spare_ = -1;         // the same open file, for its lock or its clean-up
   int dir_ = -1;           // a replacement's directory
   std::string base_;       // the replaced name there
   std::string temp_;       // the replacement's own name there, once it has one
   int mode_ = -1;          // the replaced file's mode, given again once written
   bool pending_ = false;   // something of ours to undo (pending.h)
+  bool stdout_ = false;    // standard output goes to the file
   std::atomic<bool> failed_ = false;
 };
+
+// From now on a signal that ends the program first undoes what an output
+// not yet in place would leave, and ends it even as the init of a PID
+// namespace, whose signals' default actions do nothing.
+void undo_outputs_on_signals();
 
 // Puts `bytes` in place as the whole file at `path`, as every output takes
 // its place. False when it cannot, with nothing printed and nothing left

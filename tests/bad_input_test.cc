@@ -261,6 +261,49 @@ const std::string protected_links =
     "guarded() { old=$(sysctl -n fs.protected_symlinks) && sysctl -qw fs.protected_symlinks=1 || return 9; "
     "\"$@\"; s=$?; sysctl -qw fs.protected_symlinks=$old; return $s; }; ";
 
+
+// Programs run under strace, with the leak check of a sanitizer build off:
+// it would trace the program itself. hold_call CALL CMD...: starts CMD with
+// the first CALL of its programs held for 3 s before it is made, and
+// returns once it is held, the holding program's pid in $held; what strace
+// says (of a program killed while held, for one) is not kept. released:
+// waits for CMD, with its status.
+const std::string traced = R"sh(
+traced() { ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -qq "$@"; }
+hold_call() { call=$1; shift; rm -f trace
+  traced -f -o trace -e trace=$call -e inject=$call:delay_enter=3000000:when=1 "$@" 2>/dev/null & tracer=$!
+  while ! grep -q "$call(" trace 2>/dev/null && kill -0 $tracer 2>/dev/null; do sleep 0.01; done
+  held=$(awk '{ print $1; exit }' trace); }
+released() { wait $tracer 2>/dev/null; s=$?; rm -f trace; return $s; }
+)sh";
+const std::string strace = "command -v strace";
+// Rows whose program is the init of a PID namespace of its own.
+const std::string init = root + " && " + strace + " && unshare -fp --mount-proc true";
+// meanwhile CALL DIR: a run writing DIR/k.fft held at its first CALL while
+// another writes DIR/other.fft; how the first ended, whether it wrote its
+// whole result, and what DIR then holds.
+const std::string meanwhile = traced + R"sh(
+meanwhile() { hold_call $1 modulus a.fft $2/k.fft; modulus b.fft $2/other.fft; released; echo "status $?"
+  modulus a.fft want.fft; cmp -s $2/k.fft want.fft && echo whole; rm want.fft; ls -A $2; }
+)sh";
+// Our own descriptors by other spellings (with a link to one, and our pid's
+// thread's table, given through sh's exec).
+const std::string up = [] {
+  std::string u;
+  for (int i = 0; i < 40; i++) u += "../";
+  return u;
+}();
+const std::vector<std::string> spellings(const std::string& fd) {
+  return {"/dev/fd//" + fd, "/proc//self/fd/" + fd, "/proc/self//fd/" + fd, "/proc/./self/fd/" + fd,
+          "/dev/./fd/" + fd, "/proc/self/fd/./" + fd, up + "proc/self/fd/" + fd, "/proc/thread-self/fd/" + fd,
+          "fdlink", "/proc/$$/task/$$/fd/" + fd};
+}
+std::string each_spelling(const std::string& fd, const std::string& body) {
+  std::string list;
+  for (const std::string& s : spellings(fd)) list += " '" + s + "'";
+  return "ln -s /dev/fd//" + fd + " fdlink; for p in" + list + "; do " + body + "; done; rm fdlink";
+}
+
 std::vector<Row> rows() {
   const std::vector<float> a_magnitudes{1.5f, 2, 5, 0};
   return {
@@ -581,6 +624,99 @@ std::vector<Row> rows() {
        .out = "status 143\n",
        .status = 0,
        .needs = mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+
+      // Outputs under runs at the same time, with system calls held at the
+      // steps between which another run could interfere, and signals to
+      // the init of a PID namespace, which ignores their default actions.
+      {.name = "modulus, the init of a PID namespace, SIGTERM while writing in place: emptied, status 143",
+       .cmd = traced + "hold_call ftruncate unshare -fp --mount-proc modulus a.fft two.fft; kill -s TERM $held; "
+              "released; echo \"status $?\"",
+       .out = "status 143\n",
+       .status = 0,
+       .written = "two.fft",
+       .also = {"two-too.fft"},
+       .needs = init},
+      {.name = "modulus, the init of a PID namespace, SIGHUP while making a dangling link's target: removed, status 129",
+       .cmd = traced + "ln -s made.fft dl; hold_call ftruncate unshare -fp --mount-proc modulus a.fft dl; "
+              "kill -s HUP $held; released; echo \"status $?\"; ls made.fft 2>/dev/null; rm dl",
+       .out = "status 129\n",
+       .status = 0,
+       .needs = init},
+      {.name = "modulus, a failed close of an output written in place leaves it empty",
+       .cmd = traced + "traced -o /dev/null -P two.fft -e trace=close -e inject=close:error=EIO modulus a.fft two.fft "
+              "2>/dev/null",
+       .out = cant_write("two.fft"),
+       .status = 1,
+       .written = "two.fft",
+       .also = {"two-too.fft"},
+       .needs = strace},
+      {.name = "modulus, SIGKILL between naming its unnamed file and the rename: the next run removes what it left",
+       .cmd = traced + "mkdir d; hold_call renameat modulus a.fft d/k.fft; kill -s KILL $held; released; "
+              "echo \"status $?\"; ls -A d | grep -c '^\\.frame-'; modulus b.fft d/other.fft; ls -A d; rm -r d",
+       .out = "status 137\n1\nother.fft\n",
+       .status = 0,
+       .needs = strace},
+      {.name = "modulus, a run held between naming its unnamed file and the rename keeps it from another's clean-up",
+       .cmd = meanwhile + "mkdir d; meanwhile renameat d; rm -r d",
+       .out = "status 0\nwhole\nk.fft\nother.fft\n",
+       .status = 0,
+       .needs = strace},
+      {.name = "modulus, where there are no unnamed files a run held before its lock keeps its file from another's clean-up",
+       .cmd = meanwhile + fuse + "fused meanwhile flock mnt",
+       .out = "status 0\nwhole\nk.fft\nother.fft\n",
+       .status = 0,
+       .needs = strace + " && " + mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+      {.name = "modulus, where there are no unnamed files a run held before its rename keeps its file from another's clean-up",
+       .cmd = meanwhile + fuse + "fused meanwhile renameat mnt",
+       .out = "status 0\nwhole\nk.fft\nother.fft\n",
+       .status = 0,
+       .needs = strace + " && " + mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+      {.name = "modulus, where there are no unnamed files six loops of runs at once never take each other's files",
+       .cmd = fuse + "body() { for l in 1 2 3 4 5 6; do (for i in $(seq 100); do modulus a.fft mnt/o$l.fft >/dev/null || "
+              "echo \"loop $l, run $i: status $?\"; done) & done; wait; ls -A src | grep -v '^o[1-6]\\.fft$' || :; }; fused body",
+       .out = "",
+       .status = 0,
+       .needs = mounts + " && command -v bindfs && [ -c /dev/fuse ]"},
+      {.name = "modulus, an output named as the suite names its temporaries: refused, untouched",
+       .cmd = "cp b.fft .frame-abcd1234 && modulus a.fft .frame-abcd1234; s=$?; cmp -s b.fft .frame-abcd1234 && echo kept; "
+              "rm .frame-abcd1234; exit $s",
+       .out = cant_open(".frame-abcd1234") + "kept\n",
+       .status = 1},
+      {.name = "average, its count keeps out of a frame on a descriptor that goes where standard output goes",
+       .cmd = "average short.fft short.fft /dev/fd/3 > out.fft 3>&1",
+       .out = "",
+       .status = 0,
+       .written = "out.fft",
+       .frame = {1, 2},
+       .err = "2\n"},
+      {.name = "modulus, our own standard output by other spellings: appended to",
+       .cmd = "printf 'LOG LINE\\n' > want; modulus a.fft x.fft; cat x.fft >> want; rm x.fft; " +
+              each_spelling("1", "printf 'LOG LINE\\n' > log; sh -c \"exec modulus a.fft $p\" >> log; "
+                                 "cmp -s log want || echo \"$p: not appended\"") +
+              "; rm log want",
+       .out = "",
+       .status = 0},
+      {.name = "modulus, our own standard output through another mount of /proc: appended to",
+       .cmd = "printf 'LOG LINE\\n' > want; modulus a.fft x.fft; cat x.fft >> want; mkdir p2 && mount -t proc proc p2 || "
+              "exit 9; printf 'LOG LINE\\n' > log; modulus a.fft p2/self/fd/1 >> log; s=$?; umount p2; rmdir p2; "
+              "cmp -s log want && echo appended; rm log want x.fft; exit $s",
+       .out = "appended\n",
+       .status = 0,
+       .needs = root + " && mkdir p && mount -t proc proc p && umount p"},
+      {.name = "modulus, another user's link to our descriptor in a sticky directory is not followed",
+       .cmd = protected_links + "body() { " + as_nobody + "ln -s /dev/fd/1 sticky/o.fft && modulus a.fft sticky/o.fft; "
+              "s=$?; rm sticky/o.fft; return $s; }; guarded body",
+       .out = cant_open("sticky/o.fft"),
+       .status = 1,
+       .needs = nobody_runs + " && sysctl -qw fs.protected_symlinks=$(sysctl -n fs.protected_symlinks)"},
+      {.name = "modulus, a read-only descriptor of ours by other spellings: refused",
+       .cmd = each_spelling("3", "sh -c \"exec modulus a.fft $p\" 3< b.fft | sed 's|/proc/[0-9]*/task/[0-9]*/|/proc/PID/task/PID/|'"),
+       .out = [] {
+         std::string out;
+         for (std::string s : spellings("3")) out += cant_open(s.starts_with("/proc/$$") ? "/proc/PID/task/PID/fd/3" : s);
+         return out;
+       }(),
+       .status = 0},
 
       // Large frames: pipes of more than one piece, outputs written in place
       // from frames converted in two halves and read in two halves, and

@@ -3,7 +3,7 @@
 # plot: a 1044 by 276 picture, a black line over a grey grid and grey labels
 # on white, whose top grid line and left grid line are whole (grey, or black
 # where the data crosses them) and whose data line rises above the bottom
-# grid line.
+# grid line. With a viewer that shows nothing, the demo says so and fails.
 set -eu
 root=$1 build=$2
 env -u DISPLAY "$root/demo.sh" "$build" >/dev/null
@@ -18,3 +18,20 @@ line() { echo $(($(count "$1" '#BFBFBF') + $(count "$1" '#000000'))); }
 [ "$(line 1x256+10+10)" -eq 256 ] || { echo "left grid line not whole"; exit 1; }
 # Between the grid lines, the strongest harmonic reaches the top of the plot.
 [ "$(count 100x1+12+12 '#000000')" -gt 0 ] || { echo "no data line near the top"; exit 1; }
+
+# A build whose viewer starts and shows nothing: the screen stays black.
+fake=$(mktemp -d)
+trap 'rm -rf "$fake"' EXIT
+mkdir "$fake/bin" "$fake/dev"
+for p in "$build"/bin/*; do ln -s "$p" "$fake/bin/"; done
+ln -s "$build/dev/synth" "$fake/dev/synth"
+rm "$fake/bin/dbplot"
+printf '#!/bin/sh\necho 1\nexec sleep 60\n' > "$fake/bin/dbplot"
+chmod +x "$fake/bin/dbplot"
+if env -u DISPLAY DEMO_WAIT=2 "$root/demo.sh" "$fake" >"$fake/said"; then
+  echo "a black screen passed for the plot"; exit 1
+fi
+case $(tail -n 1 "$fake/said") in
+  "the plot could not be taken: the picture has no white ground"*) ;;
+  *) echo "a black screen: $(tail -n 1 "$fake/said")"; exit 1 ;;
+esac

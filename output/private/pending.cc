@@ -23,28 +23,6 @@ struct State {
 State state;
 bool installed = false;
 
-void undo_and_die(int sig) {
-  undo();
-  struct sigaction dfl = {};
-  dfl.sa_handler = SIG_DFL;
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);  // delivered once the handler returns and unblocks it
-}
-
-// The handlers are set when something is first pending; a signal the
-// program was started ignoring stays ignored.
-void install() {
-  if (installed) return;
-  installed = true;
-  std::atexit(undo);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
-    struct sigaction old, act = {};
-    act.sa_handler = undo_and_die;
-    sigfillset(&act.sa_mask);
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(sig, &act, nullptr);
-  }
-}
-
 template <class F>
 void held(F f) {
   Held h;
@@ -56,7 +34,36 @@ void copy(char* to, std::size_t size, const char* from) {
   if (from && std::strlen(from) < size) std::strcpy(to, from);
 }
 
+// Never returns: the program, interrupted anywhere, would go on writing
+// over what was just undone.
+[[noreturn]] void undo_and_die(int sig) {
+  undo();
+  struct sigaction dfl = {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(sig, &dfl, nullptr);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+  raise(sig);
+  // Still here: the init of a PID namespace ignores a signal's default
+  // action. The status the shell would have shown.
+  _exit(128 + sig);
+}
+
 }  // namespace
+
+void catch_signals() {
+  if (installed) return;
+  installed = true;
+  std::atexit(undo);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    struct sigaction old, act = {};
+    act.sa_handler = undo_and_die;
+    sigfillset(&act.sa_mask);
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(sig, &act, nullptr);
+  }
+}
 
 Held::Held() {
   sigset_t all;
@@ -67,7 +74,7 @@ Held::Held() {
 Held::~Held() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 void temporary(int dir, const char* name) {
-  install();
+  catch_signals();
   held([&] {
     state.dir = dir;
     copy(state.temporary, sizeof state.temporary, name);
@@ -75,7 +82,7 @@ void temporary(int dir, const char* name) {
 }
 
 void in_place(int fd, const char* created) {
-  install();
+  catch_signals();
   held([&] {
     state.in_place = fd;
     copy(state.created, sizeof state.created, created);

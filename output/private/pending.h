@@ -1,7 +1,9 @@
 // The pending output: what an output not yet in place would leave behind if
 // the program ended now. A process has one pending output at a time; exit()
-// and the signals that end a program undo it. An unnamed replacement needs
-// nothing here: the kernel drops it, even on SIGKILL.
+// and the signals that end a program undo it, and such a signal then ends
+// the program even where its default action would not (the init of a PID
+// namespace). An unnamed replacement needs nothing here: the kernel drops
+// it, even on SIGKILL.
 #pragma once
 
 #include <signal.h>
@@ -21,10 +23,17 @@ class Held {
   sigset_t old_;
 };
 
+// From now on exit() and the signals that end a program undo what is
+// pending, and those signals end it; one the program was started ignoring
+// stays ignored. Called by whatever may come to have something pending,
+// before it does.
+void catch_signals();
+
 // A named file of ours in the directory `dir`, to remove.
 void temporary(int dir, const char* name);
-// A regular file written in place through `fd`, to empty; and, when this
-// run made it, to remove by its whole name `created` (else nullptr).
+// A regular file written in place, to empty through `fd` (a descriptor of
+// its own, kept open until the output is in place); and, when this run made
+// it, to remove by its whole name `created` (else nullptr).
 void in_place(int fd, const char* created);
 // Nothing pending any more: the output is in place, or undone.
 void clear();

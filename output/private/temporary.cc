@@ -16,9 +16,11 @@ namespace {
 
 const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-// A name temp_name() gives.
-bool temp_named(const char* n) {
-  return std::strlen(n) == 15 && std::strncmp(n, ".frame-", 7) == 0 && std::strspn(n + 7, name_letters) == 8;
+// Whether `name` in `dir` is the file open as `fd`.
+bool still_named(int dir, const char* name, int fd) {
+  struct stat open, named;
+  return fstat(fd, &open) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -34,6 +36,49 @@ std::string temp_name() {
   return name;
 }
 
+bool temp_named(const char* n) {
+  return std::strlen(n) == 15 && std::strncmp(n, ".frame-", 7) == 0 && std::strspn(n + 7, name_letters) == 8;
+}
+
+Lock lock_file(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::held;
+  switch (errno) {
+    case EWOULDBLOCK:
+      return Lock::taken;
+    case ENOLCK:  // NFS without its lock service; the kernel's own locks fail with ENOMEM
+    case EINVAL:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return Lock::none;
+    default:
+      return Lock::failed;
+  }
+}
+
+int new_temporary(int dir, unsigned mode, std::string& name, Lock& how) {
+  how = Lock::failed;
+  for (int tries = 0; tries < 100; tries++) {
+    name = temp_name();
+    if (name.empty()) return -1;
+    int fd = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    how = lock_file(fd);
+    int err = errno;
+    if (how == Lock::held && still_named(dir, name.c_str(), fd)) return fd;
+    // A clean-up that locked it removes it too; with no lock taken, so do we.
+    if (how != Lock::held && still_named(dir, name.c_str(), fd)) unlinkat(dir, name.c_str(), 0);
+    close(fd);
+    if (how == Lock::none || how == Lock::failed) {
+      errno = err;
+      return -1;
+    }
+  }
+  how = Lock::failed;
+  errno = EEXIST;
+  return -1;
+}
+
 void remove_left_behind(int dir) {
   int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* d = fd < 0 ? nullptr : fdopendir(fd);
@@ -42,16 +87,16 @@ void remove_left_behind(int dir) {
     return;
   }
   while (dirent* e = readdir(d)) {
-    struct stat st, held;
+    struct stat st;
     if (!temp_named(e->d_name) || fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid())
+        st.st_nlink != 1 || (st.st_uid != geteuid() && geteuid() != 0))
       continue;
     int t = openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (t < 0) t = openat(dir, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (t < 0) continue;
-    if (flock(t, LOCK_EX | LOCK_NB) == 0 && fstat(t, &held) == 0 && held.st_dev == st.st_dev &&
-        held.st_ino == st.st_ino)
-      unlinkat(dir, e->d_name, 0);
+    // Locked, it is still the file of that name: no other clean-up took it
+    // away in between.
+    if (flock(t, LOCK_EX | LOCK_NB) == 0 && still_named(dir, e->d_name, t)) unlinkat(dir, e->d_name, 0);
     close(t);
   }
   closedir(d);

@@ -1,5 +1,7 @@
-// Files of ours beside an output while it is written: their names, and
-// those a killed run left behind. Each is locked while its writer lives.
+// Files of ours beside an output while it is written: their names, their
+// locks, and those a killed run left behind. A run locks its file before
+// another can see it unlocked and keeps the lock until the file is renamed
+// or removed, so a file of ours that can be locked is abandoned.
 #pragma once
 
 #include <string>
@@ -10,9 +12,29 @@ namespace frame {
 // the output's name. "" when no randomness can be had.
 std::string temp_name();
 
-// Removes the named files of ours in the directory `dir` that a killed run
-// left behind: their writer locked each while it lived, so one we can lock
-// is abandoned.
+// Whether `name` is one temp_name() gives: a name the suite keeps for
+// itself.
+bool temp_named(const char* name);
+
+// What taking a file's lock came to.
+enum class Lock {
+  held,    // ours, for as long as a descriptor of its open file lives
+  taken,   // someone else's now
+  none,    // the file system has no locks
+  failed,  // anything else (errno says what)
+};
+Lock lock_file(int fd);
+
+// A new file of ours in the directory `dir`, under a name temp_name() gave
+// (set in `name`), made with `mode` and locked before it is used: another
+// run's clean-up may lock a file between its creation and its writer's
+// lock, so a file whose lock was taken, or whose name it no longer holds,
+// is given up for another. Its descriptor, or -1 with errno set and `how`
+// telling whether the file system has no locks; nothing is left behind.
+int new_temporary(int dir, unsigned mode, std::string& name, Lock& how);
+
+// Removes the files of ours in the directory `dir` that a killed run left
+// behind: those it can lock. Root's may carry another user's owner.
 void remove_left_behind(int dir);
 
 }  // namespace frame

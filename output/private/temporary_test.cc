@@ -1,0 +1,62 @@
+#include "temporary.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "testkit.h"
+
+using namespace frame;
+using testkit::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Temporaries : public testkit::TempDir {
+ protected:
+  std::set<std::string> names() {
+    std::set<std::string> n;
+    for (auto& e : fs::directory_iterator(dir_)) n.insert(e.path().filename());
+    return n;
+  }
+};
+
+TEST_F(Temporaries, OnlyAbandonedFilesOfOursAreRemoved) {
+  int dir = open(dir_.c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  write_file(p(".frame-abandon1"), "left by a killed run");
+  write_file(p(".frame-locked00"), "a live run's");
+  int live = open(p(".frame-locked00").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  write_file(p(".frame-twonames"), "someone's, by another name too");
+  ASSERT_EQ(link(p(".frame-twonames").c_str(), p("keep").c_str()), 0);
+  ASSERT_EQ(symlink("keep", p(".frame-symlink0").c_str()), 0);
+  fs::create_directory(p(".frame-adirectr"));
+  for (const char* other : {".frame-ABCDEFGH", ".frame-short", ".frame-toolong00", "frame-abcdefgh"}) write_file(p(other), "");
+  std::string name;
+  Lock how;
+  int made = new_temporary(dir, 0600, name, how);
+  ASSERT_GE(made, 0);
+  EXPECT_EQ(how, Lock::held);
+  EXPECT_TRUE(temp_named(name.c_str()));
+
+  remove_left_behind(dir);
+  auto left = names();
+  EXPECT_FALSE(left.count(".frame-abandon1"));
+  EXPECT_EQ(left, (std::set<std::string>{".frame-locked00", ".frame-twonames", "keep", ".frame-symlink0",
+                                         ".frame-adirectr", ".frame-ABCDEFGH", ".frame-short", ".frame-toolong00",
+                                         "frame-abcdefgh", name}));
+  // Once their writers end, theirs are abandoned too.
+  close(live);
+  close(made);
+  remove_left_behind(dir);
+  EXPECT_FALSE(names().count(".frame-locked00"));
+  EXPECT_FALSE(names().count(name));
+  close(dir);
+}
+
+}  // namespace
