@@ -22,9 +22,15 @@ struct State {
 };
 State state;
 bool installed = false;
+void (*volatile undo_set)() = nullptr;
+
+void undo_all() {
+  undo();
+  if (auto f = undo_set) f();
+}
 
 void undo_and_die(int sig) {
-  undo();
+  undo_all();
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigaction(sig, &dfl, nullptr);
@@ -36,7 +42,7 @@ void undo_and_die(int sig) {
 void install() {
   if (installed) return;
   installed = true;
-  std::atexit(undo);
+  std::atexit(undo_all);
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
     struct sigaction old, act = {};
     act.sa_handler = undo_and_die;
@@ -92,6 +98,11 @@ void undo() {
     if (state.in_place >= 0 && ftruncate(state.in_place, 0) == 0 && state.created[0]) unlink(state.created);
     state = State{};
   });
+}
+
+void set(void (*f)()) {
+  install();
+  undo_set = f;
 }
 
 }  // namespace frame::pending

@@ -57,4 +57,32 @@ void remove_left_behind(int dir) {
   closedir(d);
 }
 
+void remove_left_behind_sets(int dir) {
+  int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  while (dirent* e = readdir(d)) {
+    struct stat st, held;
+    if (!temp_named(e->d_name) || fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    int set = openat(dir, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (set < 0) continue;
+    if (flock(set, LOCK_EX | LOCK_NB) == 0 && fstat(set, &held) == 0 && held.st_dev == st.st_dev &&
+        held.st_ino == st.st_ino) {
+      if (DIR* files = fdopendir(dup(set))) {
+        while (dirent* f = readdir(files))
+          if (std::strcmp(f->d_name, ".") != 0 && std::strcmp(f->d_name, "..") != 0) unlinkat(set, f->d_name, 0);
+        closedir(files);
+      }
+      unlinkat(dir, e->d_name, AT_REMOVEDIR);
+    }
+    close(set);
+  }
+  closedir(d);
+}
+
 }  // namespace frame

@@ -15,4 +15,9 @@ std::string temp_name();
 // is abandoned.
 void remove_left_behind(int dir);
 
+// The same for the directories of sets of outputs (frame_set.h), which bear
+// such names too and are locked while written: one we can lock is removed
+// with the files in it.
+void remove_left_behind_sets(int dir);
+
 }  // namespace frame

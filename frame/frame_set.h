@@ -1,0 +1,91 @@
+// A set of frames written as one output: PREFIX.<k>.fft for k = 0, 1, ...,
+// put in place together or not at all. Thousands of frames cannot each
+// hold a descriptor and a lock while written, so they are written as the
+// files of one private directory beside PREFIX, named as our temporaries
+// are (temporary.h) and locked while it lives, which no other run's
+// clean-up takes for stale. Once every frame is written, each name is
+// examined by the output rules (output.h) and the frames are renamed to
+// their names with every signal held. A run that fails or is stopped
+// removes the directory (pending.h); one a SIGKILL left is removed by the
+// next set begun beside it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace frame {
+
+class FrameSet {
+ public:
+  // Begins a set for `prefix` in its directory. Nothing visible changes.
+  explicit FrameSet(std::string prefix);
+  FrameSet(const FrameSet&) = delete;
+  FrameSet& operator=(const FrameSet&) = delete;
+  // A set never put in place is abandoned.
+  ~FrameSet();
+
+  bool begun() const { return set_ >= 0; }
+  // Writes the next frame, k = 0, 1, ..., from host-order values; the file
+  // is written on another core meanwhile. False once a write has failed.
+  bool write(std::span<const float> values);
+  std::size_t count() const { return count_; }
+  // The name of frame k: PREFIX.<k>.fft, k padded with zeros to the width
+  // of the last k, so that the names sort in order.
+  std::string name(std::size_t k) const;
+
+  enum class Outcome { done, refused, failed };
+  // Puts the frames in their places. `refused`: a name may not be written
+  // (failed_name() says which), and nothing was changed; `failed`: a
+  // write failed, and what was there is as it was, save names that could
+  // not be replaced but were written in place as the other tools write
+  // them (output.h): those are done first, and one whose write failed is
+  // left empty. Either way the set's files are gone.
+  Outcome commit();
+  const std::string& failed_name() const { return failed_name_; }
+  // After a commit: the files beside named PREFIX.<digits>.fft that are no
+  // frame of this set, such as the last frames of an earlier, longer run.
+  const std::vector<std::string>& others() const { return others_; }
+  // Removes everything made for the set.
+  void abandon();
+
+  // The same, failing the program with "Can't open output files PREFIX.*.fft",
+  // "Can't open output file NAME" or "Can't write output files ..."; a
+  // commit names the others on standard error.
+  void begin_or_fail();
+  void commit_or_fail();
+
+ private:
+  void writer();
+  bool write_file(std::size_t k, const std::uint32_t* words, std::size_t n);
+  void finish_writes();
+  Outcome put_in_place();
+  Outcome fail_with(Outcome o, std::string name);
+  std::string path(std::size_t k) const;
+
+  std::string prefix_, base_;
+  int dir_ = -1;  // PREFIX's directory
+  int set_ = -1;  // ours in it, locked
+  std::size_t count_ = 0;
+  std::size_t values_ = 0;  // in each frame, as the first had
+  std::string failed_name_;
+  std::vector<std::string> others_;
+
+  // Frames on their way to the writer: a ring of slots, each a frame in the
+  // file's byte order; frames [tail_, head_) wait.
+  std::vector<std::vector<std::uint32_t>> ring_;
+  std::size_t head_ = 0, tail_ = 0;
+  bool closing_ = false;
+  std::atomic<bool> failed_ = false;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::jthread thread_;
+};
+
+}  // namespace frame
