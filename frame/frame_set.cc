@@ -158,7 +158,12 @@ bool FrameSet::write(std::span<const float> values) {
     return false;
   }
   std::unique_lock lock(m_);
-  cv_.wait(lock, [&] { return head_ - tail_ < ring_.size() || failed_; });
+  if (head_ - tail_ == ring_.size()) {
+    // Full: wait until the writer has half of it done, not for each frame.
+    producer_waits_ = true;
+    cv_.wait(lock, [&] { return head_ - tail_ <= ring_.size() / 2 || failed_; });
+    producer_waits_ = false;
+  }
   lock.unlock();
   auto& slot = ring_[head_ % ring_.size()];
   std::transform(values.begin(), values.end(), slot.begin(), to_file);
@@ -170,22 +175,27 @@ bool FrameSet::write(std::span<const float> values) {
   }
   lock.lock();
   head_++;
-  cv_.notify_all();
+  if (writer_waits_) cv_.notify_all();
   return !failed_;
 }
 
 void FrameSet::writer() {
+  std::unique_lock lock(m_);
   for (;;) {
-    std::unique_lock lock(m_);
-    cv_.wait(lock, [&] { return tail_ < head_ || closing_; });
-    if (tail_ == head_) return;
+    if (tail_ == head_) {
+      if (closing_) return;
+      writer_waits_ = true;
+      cv_.wait(lock, [&] { return tail_ < head_ || closing_; });
+      writer_waits_ = false;
+      continue;
+    }
     std::size_t k = tail_;
     lock.unlock();
     auto& slot = ring_[k % ring_.size()];
     if (!failed_) write_file(k, slot.data(), slot.size());
     lock.lock();
     tail_++;
-    cv_.notify_all();
+    if (producer_waits_ && (head_ - tail_ <= ring_.size() / 2 || failed_)) cv_.notify_all();
   }
 }
 

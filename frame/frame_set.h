@@ -82,6 +82,7 @@ class FrameSet {
   std::vector<std::vector<std::uint32_t>> ring_;
   std::size_t head_ = 0, tail_ = 0;
   bool closing_ = false;
+  bool producer_waits_ = false, writer_waits_ = false;
   std::atomic<bool> failed_ = false;
   std::mutex m_;
   std::condition_variable cv_;
