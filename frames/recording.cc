@@ -50,8 +50,11 @@ std::size_t Recording::read(std::span<double> to) {
 // block's worth: the channel chosen, or the mean of all.
 bool Recording::refill() {
   const std::size_t c = std::size_t(info_.channels);
+  if (!error_.empty()) return false;
   sf_count_t got = sf_readf_double(file_, frames_.data(), sf_count_t(frames_.size() / c));
-  std::size_t n = got > 0 ? std::size_t(got) : 0;
+  // Kept at once: a read after the one that failed clears the error.
+  if (sf_error(file_) != SF_ERR_NO_ERROR) error_ = sf_strerror(file_);
+  std::size_t n = got > 0 && error_.empty() ? std::size_t(got) : 0;
   ready_.resize(n);
   at_ = 0;
   for (std::size_t f = 0; f < n; f++) {
@@ -69,7 +72,7 @@ bool Recording::refill() {
 }
 
 void Recording::check_or_fail() const {
-  if (sf_error(file_) != SF_ERR_NO_ERROR) fail("Can't read audio %s: %s\n", path_.c_str(), sf_strerror(file_));
+  if (!error_.empty()) fail("Can't read audio %s: %s\n", path_.c_str(), error_.c_str());
 }
 
 }  // namespace frames

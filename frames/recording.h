@@ -44,6 +44,7 @@ class Recording {
   std::vector<double> frames_;  // as read: the channels interleaved
   std::vector<double> ready_;   // the samples of the channel chosen
   std::size_t at_ = 0;          // the next of them
+  std::string error_;           // libsndfile's reason, once a read failed
 };
 
 }  // namespace frames
