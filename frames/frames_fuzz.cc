@@ -2,7 +2,7 @@
 // bytes). A line that fits gives an even size from 2 to max_size, a step of
 // at least 1 and the last two words as its paths, and the same options
 // written out plainly parse to the same again; one that does not fit gives
-// the usage or one line of message, never both.
+// the usage or a message naming the bad value, never both.
 #include <string>
 #include <vector>
 
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Parsed r = parse_words(words);
   if (r.usage || !r.error.empty()) {
     FUZZ_CHECK(r.usage != !r.error.empty());
-    FUZZ_CHECK(r.usage || (r.error.back() == '\n' && r.error.find('\n') == r.error.size() - 1));
+    FUZZ_CHECK(r.usage || ((r.error.starts_with("Bad ") || r.error.starts_with("Unknown window ")) &&
+                           r.error.ends_with("\n")));
     return 0;
   }
   const Options& o = r.options;
