@@ -69,9 +69,12 @@ TEST_F(FrameSets, FramesAreNamedInOrderAndWrittenBigEndian) {
   }
 }
 
-TEST_F(FrameSets, OneFrameIsNumberedWithOneDigit) {
+TEST_F(FrameSets, UpToTenFramesAreNumberedWithOneDigit) {
   ASSERT_EQ(put("x", 1, 1), FrameSet::Outcome::done);
   EXPECT_EQ(read_file(p("x.0.fft")), be(frame(0, 1)));
+  ASSERT_EQ(put("y", 10, 1), FrameSet::Outcome::done);
+  EXPECT_EQ(read_file(p("y.9.fft")), be(frame(9, 1)));
+  EXPECT_EQ(listing().size(), 11u);
   EXPECT_EQ(temporaries(), 0);
 }
 
@@ -117,6 +120,19 @@ TEST_F(FrameSets, ANameThatMayNotBeWrittenRefusesTheWholeSet) {
   EXPECT_EQ(set.commit(), FrameSet::Outcome::refused);
   EXPECT_EQ(set.failed_name(), p("take.2.fft"));
   EXPECT_EQ(listing(), before);
+}
+
+TEST_F(FrameSets, ARenameThatFailsPutsBackTheFramesBeforeIt) {
+  // take.1.fft, a dangling link, is written through first and makes
+  // take.2.fft, a name that was free: its frame may not take it any more.
+  write_file(p("take.0.fft"), "old");
+  ASSERT_EQ(symlink("take.2.fft", p("take.1.fft").c_str()), 0);
+  FrameSet set(p("take"));
+  for (std::size_t k = 0; k < 3; k++) set.write(frame(k, 2));
+  EXPECT_EQ(set.commit(), FrameSet::Outcome::failed);
+  EXPECT_EQ(read_file(p("take.0.fft")), "old");
+  EXPECT_EQ(read_file(p("take.2.fft")), be(frame(1, 2)));  // written in place, as the rules write it
+  EXPECT_EQ(listing().size(), 3u);
 }
 
 TEST_F(FrameSets, ASetNeverCommittedLeavesNothing) {

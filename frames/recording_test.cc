@@ -21,10 +21,16 @@ class Recordings : public testkit::TempDir {
     sf_write_int(f, samples.data(), sf_count_t(samples.size()));
     sf_close(f);
   }
+  // Every sample, asked for a few and then thousands at a time, so that
+  // asks end inside the reader's pieces and span two of them.
   static std::vector<double> all(Recording& r) {
-    std::vector<double> got, piece(3);  // a few at a time
-    while (std::size_t n = r.read(piece)) got.insert(got.end(), piece.begin(), piece.begin() + std::ptrdiff_t(n));
-    return got;
+    std::vector<double> got, piece;
+    for (std::size_t i = 0;; i++) {
+      piece.resize(i % 2 ? 5000 : 3);
+      std::size_t n = r.read(piece);
+      if (n == 0) return got;
+      got.insert(got.end(), piece.begin(), piece.begin() + std::ptrdiff_t(n));
+    }
   }
 };
 

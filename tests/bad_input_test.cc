@@ -367,6 +367,8 @@ std::vector<Row> rows() {
        1},
       {"frames, its frames past the file size limit", "trap '' XFSZ; ulimit -f 0; frames -n 2 half.wav h",
        "Can't write output files h.*.fft\n", 1},
+      {"frames, past the file size limit without a trap", "ulimit -f 0; frames -n 2 half.wav h",
+       "Can't write output files h.*.fft\n", 1},
 
       // What it writes: blocks of two samples, 1.0 at DC.
       {.name = "frames, two frames of a short recording",
