@@ -30,13 +30,15 @@ namespace frame {
 
 namespace {
 
-// What a signal or exit() must undo: the one set of the process. The
-// writer marks each file it makes `busy`, and makes none once `stop`.
+// What a signal or exit() must undo: the set of the process, as it has one
+// pending output (pending.h). Its writer marks each file it makes `busy`,
+// and makes none once `stop`. Written with every signal held.
 struct Pending {
   int dir = -1;
   int set = -1;
   char name[NAME_MAX + 1] = "";
-  std::atomic<bool> stop = false, busy = false;
+  std::atomic<bool>* stop = nullptr;
+  std::atomic<bool>* busy = nullptr;
 };
 Pending pending_set;
 
@@ -59,18 +61,24 @@ void empty_directory(int fd) {
   }
 }
 
-// Removes the set's directory with its files, once the writer has made its
-// last. Async-signal-safe.
-void remove_set() {
+// The set's directory `name` in `dir`, open as `set`, with its files.
+// Async-signal-safe.
+void remove_directory(int dir, const char* name, int set) {
+  empty_directory(set);
+  unlinkat(dir, name, AT_REMOVEDIR);
+}
+
+// The pending set removed, once its writer has made its last file (it may
+// be on another core). Async-signal-safe.
+void remove_pending_set() {
   Pending& p = pending_set;
   if (p.set < 0) return;
-  p.stop = true;
-  for (int i = 0; i < 1000 && p.busy; i++) {
+  *p.stop = true;
+  for (int i = 0; i < 1000 && *p.busy; i++) {
     timespec ms{0, 1000000};
     nanosleep(&ms, nullptr);
   }
-  empty_directory(p.set);
-  unlinkat(p.dir, p.name, AT_REMOVEDIR);
+  remove_directory(p.dir, p.name, p.set);
   p.set = -1;
 }
 
@@ -133,11 +141,10 @@ FrameSet::FrameSet(std::string prefix) : prefix_(std::move(prefix)) {
       continue;
     }
     set_ = set;
-    pending_set.dir = dir_;
-    pending_set.set = set_;
+    name_ = name;
+    pending_set = {dir_, set_, "", &stop_, &busy_};
     std::strcpy(pending_set.name, name.c_str());
-    pending_set.stop = false;
-    pending::set(remove_set);
+    pending::set(remove_pending_set);
   }
   if (set_ >= 0) thread_ = another_core([this] { writer(); });
 }
@@ -202,14 +209,14 @@ void FrameSet::writer() {
 bool FrameSet::write_file(std::size_t k, const std::uint32_t* words, std::size_t n) {
   // Marked only on the writer's core: a handler on this one would wait for itself.
   bool other_core = thread_.joinable();
-  if (other_core) pending_set.busy = true;
+  if (other_core) busy_ = true;
   bool ok = false;
-  if (!pending_set.stop) {
+  if (!stop_) {
     int fd = openat(set_, number(k).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     ok = fd >= 0 && write_all(fd, words, 4 * n);
     ok = (fd < 0 || close(fd) == 0) && ok;
   }
-  if (other_core) pending_set.busy = false;
+  if (other_core) busy_ = false;
   if (!ok) failed_ = true;
   return ok;
 }
@@ -330,10 +337,17 @@ FrameSet::Outcome FrameSet::put_in_place() {
 }
 
 void FrameSet::abandon() {
+  stop_ = true;  // the writer writes no more
   finish_writes();
   if (set_ < 0) return;
-  remove_set();
-  pending::set(nullptr);
+  {
+    pending::Held held;
+    remove_directory(dir_, name_.c_str(), set_);
+    if (pending_set.set == set_) {
+      pending_set.set = -1;
+      pending::set(nullptr);
+    }
+  }
   close(set_);
   set_ = -1;
 }

@@ -7,7 +7,9 @@
 // examined by the output rules (output.h) and the frames are renamed to
 // their names with every signal held. A run that fails or is stopped
 // removes the directory (pending.h); one a SIGKILL left is removed by the
-// next set begun beside it.
+// next set begun beside it. A process has one set pending at a time, as it
+// has one pending output: a set begun while another lives is removed by
+// its own abandon() only.
 #pragma once
 
 #include <atomic>
@@ -70,8 +72,9 @@ class FrameSet {
   std::string path(std::size_t k) const;
 
   std::string prefix_, base_;
-  int dir_ = -1;  // PREFIX's directory
-  int set_ = -1;  // ours in it, locked
+  int dir_ = -1;      // PREFIX's directory
+  int set_ = -1;      // ours in it, locked
+  std::string name_;  // its name there
   std::size_t count_ = 0;
   std::size_t values_ = 0;  // in each frame, as the first had
   std::string failed_name_;
@@ -84,6 +87,8 @@ class FrameSet {
   bool closing_ = false;
   bool producer_waits_ = false, writer_waits_ = false;
   std::atomic<bool> failed_ = false;
+  std::atomic<bool> stop_ = false;  // a signal or abandon() came: write no more
+  std::atomic<bool> busy_ = false;  // the writer is making a file
   std::mutex m_;
   std::condition_variable cv_;
   std::jthread thread_;
