@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -17,8 +16,7 @@
 #include <map>
 
 #include "attributes.h"
-#include "byteorder.h"
-#include "cores.h"
+#include "behind.h"
 #include "fail.h"
 #include "io.h"
 #include "output.h"
@@ -73,18 +71,13 @@ void remove_directory(int dir, const char* name, int set) {
 void remove_pending_set() {
   Pending& p = pending_set;
   if (p.set < 0) return;
-  *p.stop = true;
-  for (int i = 0; i < 1000 && *p.busy; i++) {
+  if (p.stop) *p.stop = true;
+  for (int i = 0; p.busy && *p.busy && i < 1000; i++) {
     timespec ms{0, 1000000};
     nanosleep(&ms, nullptr);
   }
   remove_directory(p.dir, p.name, p.set);
   p.set = -1;
-}
-
-std::string number(std::size_t k) {
-  char s[24];
-  return std::string(s, std::to_chars(s, s + sizeof s, k).ptr);
 }
 
 // Whether `name` is `base`.<digits>.fft.
@@ -102,9 +95,6 @@ bool move(int from, const char* a, int to, const char* b, unsigned flags, bool& 
   plain = errno == EINVAL;
   return plain && renameat(from, a, to, b) == 0;
 }
-
-// Frames written at once by one core: a few MiB at most.
-std::size_t ring_depth(std::size_t values) { return std::clamp<std::size_t>((std::size_t(4) << 20) / (4 * values + 1), 2, 64); }
 
 }  // namespace
 
@@ -142,11 +132,10 @@ FrameSet::FrameSet(std::string prefix) : prefix_(std::move(prefix)) {
     }
     set_ = set;
     name_ = name;
-    pending_set = {dir_, set_, "", &stop_, &busy_};
+    pending_set = {dir_, set_, "", nullptr, nullptr};
     std::strcpy(pending_set.name, name.c_str());
     pending::set(remove_pending_set);
   }
-  if (set_ >= 0) thread_ = another_core([this] { writer(); });
 }
 
 FrameSet::~FrameSet() {
@@ -156,80 +145,21 @@ FrameSet::~FrameSet() {
 
 bool FrameSet::write(std::span<const float> values) {
   if (set_ < 0 || failed_) return false;
-  if (count_ == 0) {
+  if (!behind_) {
     values_ = values.size();
-    ring_.assign(ring_depth(values_), std::vector<std::uint32_t>(values_));
+    behind_.emplace(set_, values_);
+    // Its writer, for a signal to stop.
+    pending::Held held;
+    if (pending_set.set == set_) pending_set.stop = &behind_->stop, pending_set.busy = &behind_->busy;
   }
-  if (values.size() != values_) {
-    failed_ = true;
-    return false;
-  }
-  std::unique_lock lock(m_);
-  if (head_ - tail_ == ring_.size()) {
-    // Full: wait until the writer has half of it done, not for each frame.
-    producer_waits_ = true;
-    cv_.wait(lock, [&] { return head_ - tail_ <= ring_.size() / 2 || failed_; });
-    producer_waits_ = false;
-  }
-  lock.unlock();
-  auto& slot = ring_[head_ % ring_.size()];
-  std::transform(values.begin(), values.end(), slot.begin(), to_file);
   count_++;
-  if (!thread_.joinable()) {
-    // No other core to be had: written here.
-    head_++, tail_++;
-    return write_file(count_ - 1, slot.data(), slot.size());
-  }
-  lock.lock();
-  head_++;
-  if (writer_waits_) cv_.notify_all();
+  // One length for every frame of a set.
+  if (values.size() != values_ || !behind_->put(values)) failed_ = true;
   return !failed_;
 }
 
-void FrameSet::writer() {
-  std::unique_lock lock(m_);
-  for (;;) {
-    if (tail_ == head_) {
-      if (closing_) return;
-      writer_waits_ = true;
-      cv_.wait(lock, [&] { return tail_ < head_ || closing_; });
-      writer_waits_ = false;
-      continue;
-    }
-    std::size_t k = tail_;
-    lock.unlock();
-    auto& slot = ring_[k % ring_.size()];
-    if (!failed_) write_file(k, slot.data(), slot.size());
-    lock.lock();
-    tail_++;
-    if (producer_waits_ && (head_ - tail_ <= ring_.size() / 2 || failed_)) cv_.notify_all();
-  }
-}
-
-bool FrameSet::write_file(std::size_t k, const std::uint32_t* words, std::size_t n) {
-  // Marked only on the writer's core: a handler on this one would wait for itself.
-  bool other_core = thread_.joinable();
-  if (other_core) busy_ = true;
-  bool ok = false;
-  if (!stop_) {
-    int fd = openat(set_, number(k).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    ok = fd >= 0 && write_all(fd, words, 4 * n);
-    ok = (fd < 0 || close(fd) == 0) && ok;
-  }
-  if (other_core) busy_ = false;
-  if (!ok) failed_ = true;
-  return ok;
-}
-
 void FrameSet::finish_writes() {
-  if (thread_.joinable()) {
-    {
-      std::lock_guard lock(m_);
-      closing_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
+  if (behind_ && !behind_->finish()) failed_ = true;
 }
 
 std::string FrameSet::name(std::size_t k) const {
@@ -337,7 +267,7 @@ FrameSet::Outcome FrameSet::put_in_place() {
 }
 
 void FrameSet::abandon() {
-  stop_ = true;  // the writer writes no more
+  if (behind_) behind_->stop = true;  // the writer writes no more
   finish_writes();
   if (set_ < 0) return;
   {

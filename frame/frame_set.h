@@ -12,15 +12,13 @@
 // its own abandon() only.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "behind.h"
 
 namespace frame {
 
@@ -35,7 +33,7 @@ class FrameSet {
 
   bool begun() const { return set_ >= 0; }
   // Writes the next frame, k = 0, 1, ..., from host-order values; the file
-  // is written on another core meanwhile. False once a write has failed.
+  // is written behind (behind.h). False once a write has failed.
   bool write(std::span<const float> values);
   std::size_t count() const { return count_; }
   // The name of frame k: PREFIX.<k>.fft, k padded with zeros to the width
@@ -64,8 +62,6 @@ class FrameSet {
   void commit_or_fail();
 
  private:
-  void writer();
-  bool write_file(std::size_t k, const std::uint32_t* words, std::size_t n);
   void finish_writes();
   Outcome put_in_place();
   Outcome fail_with(Outcome o, std::string name);
@@ -80,18 +76,8 @@ class FrameSet {
   std::string failed_name_;
   std::vector<std::string> others_;
 
-  // Frames on their way to the writer: a ring of slots, each a frame in the
-  // file's byte order; frames [tail_, head_) wait.
-  std::vector<std::vector<std::uint32_t>> ring_;
-  std::size_t head_ = 0, tail_ = 0;
-  bool closing_ = false;
-  bool producer_waits_ = false, writer_waits_ = false;
-  std::atomic<bool> failed_ = false;
-  std::atomic<bool> stop_ = false;  // a signal or abandon() came: write no more
-  std::atomic<bool> busy_ = false;  // the writer is making a file
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::jthread thread_;
+  std::optional<WrittenBehind> behind_;  // from the first frame on
+  bool failed_ = false;
 };
 
 }  // namespace frame
