@@ -1,7 +1,8 @@
 #!/bin/sh
-# The suite's typical use, on example frames it makes itself: three blocks of
-# a tone with harmonics and noise, their magnitudes, the average of those,
-# its levels, a difference and a text list; then the plot of the average.
+# The suite's typical use, from a recording it makes itself: five seconds of
+# a tone with harmonics, hum and room noise, cut into frames scaled to full
+# scale, their magnitudes, the average of those, its levels, a difference, a
+# text list and a table of every bin; then the plot of the average with Hz.
 # With DISPLAY set the plot opens there (Ctrl-C ends it); without, it is
 # drawn on a virtual display and saved as a PNG.
 #   ./demo.sh          installs what is missing, builds build/, runs there
@@ -26,22 +27,28 @@ cd "$out"
 say() { printf '\n$ %s\n' "$*"; "$@"; }
 values() { od -A n -t f4 -v --endian=big -N "$2" "$1"; }
 
-"$build/dev/synth" . 3
-echo "block1.fft block2.fft block3.fft: 2048 values each, a 330 Hz tone with harmonics and noise"
-for b in 1 2 3; do say modulus block$b.fft mag$b.fft; done
-say average mag1.fft mag2.fft mag3.fft avg.fft
+"$build/dev/record" take.wav 5
+echo "take.wav: 5 s at 48 kHz, 16-bit: a 440 Hz tone with harmonics at -6 dB full scale, 50 Hz hum, room noise"
+say frames -a -n 2048 take.wav take
+printf '\n$ %s\n' 'for f in take.*.fft; do modulus $f mag_$f; done'
+for f in take.*.fft; do modulus "$f" "mag_$f"; done
+printf '\n$ %s\n' 'average mag_take.*.fft avg.fft'
+average mag_take.*.fft avg.fft
 say decibel avg.fft avg_db.fft
-echo "levels of the DC value, the Nyquist value and bins 1 to 3 (dB, second slots 0):"
+echo "levels of the DC value, the Nyquist value and bins 1 to 3 (dB full scale, second slots 0):"
 values avg_db.fft 32
-say subtract mag1.fft avg.fft diff.fft
+say subtract mag_take.000.fft avg.fft diff.fft
 echo "first block less the average, DC, Nyquist and bins 1 to 3:"
 values diff.fft 32
 printf '\n$ listdump avg.fft | head -4\n'
 listdump avg.fft | head -4
+printf '\n$ listdump -t -r 48000 avg.fft > avg.txt    (the strongest bins:)\n'
+listdump -t -r 48000 avg.fft > avg.txt
+sort -t "$(printf '\t')" -k 3 -g -r avg.txt | head -4
 
 if [ -n "${DISPLAY:-}" ]; then
-  printf '\n$ %s\n' "dbplot avg.fft    (Ctrl-C to end)"
-  exec dbplot avg.fft
+  printf '\n$ %s\n' "dbplot -r 48000 avg.fft    (Ctrl-C to end)"
+  exec dbplot -r 48000 avg.fft
 fi
 
 # No display: a virtual one, a screenshot of the window, then both stopped.
@@ -55,8 +62,8 @@ plot=
 for _ in $(seq 100); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
 DISPLAY=:$(cat "$out/xvfb.display")
 export DISPLAY
-printf '\n$ %s\n' "dbplot avg.fft    (on virtual display $DISPLAY)"
-dbplot avg.fft >"$out/dbplot.out" &
+printf '\n$ %s\n' "dbplot -r 48000 avg.fft    (on virtual display $DISPLAY)"
+dbplot -r 48000 avg.fft >"$out/dbplot.out" &
 plot=$!
 for _ in $(seq 200); do grep -q 1 "$out/dbplot.out" 2>/dev/null && break; sleep 0.1; done
 grep -q 1 "$out/dbplot.out" || { echo "dbplot did not start: $(cat "$out/dbplot.out")"; exit 1; }

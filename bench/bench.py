@@ -219,4 +219,83 @@ def main():
     print("all goals met" if ok else "some goals missed")
 
 
+# frames against the script a user would write: the recording read with
+# wave, rfft per block, tofile per frame; ten minutes of 48 kHz 16-bit mono
+# into 4096-value frames (14,061), each run into an empty directory.
+FRAMES_NUMPY = """
+import sys, wave, numpy as np
+path, prefix = sys.argv[1], sys.argv[2]
+n, step = 4096, 2048
+with wave.open(path) as w:
+    x = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2") / 32768.0
+window = 0.5 - 0.5 * np.cos(2 * np.pi * np.arange(n) / n)
+count = (len(x) - n) // step + 1
+for k in range(count):
+    s = np.fft.rfft(x[k * step:k * step + n] * window)
+    frame = np.empty(n)
+    frame[0], frame[1] = s[0].real, s[-1].real
+    frame[2::2], frame[3::2] = s[1:-1].real, s[1:-1].imag
+    frame.astype(">f4").tofile(f"{prefix}.{k:05d}.fft")
+"""
+
+
+def bench_frames():
+    import shutil
+    import wave
+
+    exe = os.path.join(BIN, "frames")
+    if not os.path.exists(exe):
+        print("frames: not built (libsndfile and FFTW not found)")
+        return
+    work = tempfile.mkdtemp(prefix="bench.")
+    rate = 48000
+    rng = np.random.default_rng(7)
+
+    def recording(path, seconds):
+        t = np.arange(seconds * rate) / rate
+        x = 0.5 * np.sin(2 * np.pi * 440 * t) + 0.01 * rng.standard_normal(len(t))
+        with wave.open(path, "wb") as w:
+            w.setnchannels(1), w.setsampwidth(2), w.setframerate(rate)
+            w.writeframes(np.round(x * 32767).astype("<i2").tobytes())
+
+    recording(f"{work}/ten.wav", 600)
+    recording(f"{work}/one.wav", 60)
+    cmds = {"tool": [exe, f"{work}/ten.wav"], "numpy": ["/usr/bin/python3", "-c", FRAMES_NUMPY, f"{work}/ten.wav"]}
+    times = {k: [] for k in cmds}
+    peak = 0
+    for _ in range(RUNS):
+        for k, cmd in cmds.items():
+            out = f"{work}/out"
+            shutil.rmtree(out, ignore_errors=True)
+            os.mkdir(out)
+            t, rss = run(cmd + [f"{out}/f"])
+            times[k].append(t)
+            if k == "tool":
+                peak = max(peak, rss)
+    frames = len([n for n in os.listdir(f"{work}/out") if n.endswith(".fft")])
+    # The last run was numpy's: frames' own next to it, compared value by
+    # value on every 97th frame, in units in the last place of numpy's.
+    os.mkdir(f"{work}/ours")
+    run([exe, f"{work}/ten.wav", f"{work}/ours/f"])
+    worst, checked = 0, 0
+    for k in range(0, frames, 97):
+        a = np.fromfile(f"{work}/ours/f.{k:05d}.fft", ">f4").astype(np.float64)
+        b = np.fromfile(f"{work}/out/f.{k:05d}.fft", ">f4").astype(np.float64)
+        ulp = np.spacing(np.abs(b).astype(np.float32)).astype(np.float64)
+        off = np.where(np.abs(a - b) <= 1e-12 * np.abs(b).max(), 0, np.abs(a - b) / ulp)
+        worst, checked = max(worst, off.max()), checked + 1
+    shutil.rmtree(f"{work}/out")
+    os.mkdir(f"{work}/out")
+    short_peak = run([exe, f"{work}/one.wav", f"{work}/out/f"])[1]
+    m = {k: statistics.median(v) for k, v in times.items()}
+    ratio = m["tool"] / m["numpy"]
+    met = ratio <= 0.2 and max(peak, short_peak) <= 48 * MIB and worst <= 1
+    print(f"{'frames':9} {m['tool']:7.3f} {'':>7} {'':>6} {m['numpy']:8.3f} {'':>6} {'':>6} {ratio:7.2f}  "
+          f"{frames} frames; peak {peak / MIB:.1f} MiB (1 min: {short_peak / MIB:.1f}); "
+          f"values within {worst:.0f} ulp of numpy's on {checked} frames  "
+          f"/numpy<=0.2 peak<=48MiB  {'met' if met else 'MISSED'}", flush=True)
+    shutil.rmtree(work)
+
+
 main()
+bench_frames()

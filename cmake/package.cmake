@@ -1,17 +1,19 @@
 # The Debian package: `cpack -G DEB` in the build directory makes
 # spectrum-frames_VERSION_ARCH.deb of what the install rules install (the
-# six programs and their manual pages), its dependencies found by
-# dpkg-shlibdeps from the libraries the programs link.
+# programs and their manual pages), its dependencies found by
+# dpkg-shlibdeps from the libraries the programs link: libsndfile1 and
+# libfftw3-double3 for frames among them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME spectrum-frames)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools for spectrum frames of big-endian float32 values")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Six small programs for the packed spectra of blocks of a real signal,\n"
-       "stored as big-endian float32 values with no header: modulus (magnitudes),\n"
-       "decibel (levels in dB), subtract (the bin-by-bin magnitude difference),\n"
-       "average (the average of frames), listdump (a frame as a named text list)\n"
-       "and dbplot (a decibel plot in an X11 window).")
+       "Small programs for the packed spectra of blocks of a real signal,\n"
+       "stored as big-endian float32 values with no header: frames (the frames of\n"
+       "a recording, through libsndfile and FFTW), modulus (magnitudes), decibel\n"
+       "(levels in dB), subtract (the bin-by-bin magnitude difference), average\n"
+       "(the average of frames), listdump (a frame as a named text list, or a\n"
+       "table of its bins) and dbplot (a decibel plot in an X11 window).")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER
     "Spectrum frame tools maintainers <maintainers@users.noreply.c-seed-70da6b16.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -8,6 +8,7 @@
 #include "frame.h"
 #include "messages.h"
 #include "pieces.h"
+#include "put.h"
 #include "readahead.h"
 #include "sizes.h"
 #include "threads.h"

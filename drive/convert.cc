@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "output.h"
 #include "pieces.h"
+#include "put.h"
 #include "readahead.h"
 #include "route.h"
 #include "sizes.h"

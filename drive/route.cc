@@ -70,12 +70,4 @@ bool settled(Pieces run, std::span<Input* const> inputs, Output* out) {
   return false;
 }
 
-void open_or_fail(Output& out, std::span<const FileId> inputs) {
-  if (!out.open(inputs)) cant_open_output(out.path());
-}
-
-void commit_or_fail(Output& out) {
-  if (!out.commit()) cant_write_output(out.path());
-}
-
 }  // namespace frame

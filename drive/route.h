@@ -51,9 +51,4 @@ void keep_messages_apart(const Output& out);
 // back at their start for the other way.
 bool settled(Pieces run, std::span<Input* const> inputs, Output* out);
 
-// The output ready to be written, or put in place, failing the program with
-// "Can't open output file PATH" or "Can't write output file PATH".
-void open_or_fail(Output& out, std::span<const FileId> inputs);
-void commit_or_fail(Output& out);
-
 }  // namespace frame

@@ -41,7 +41,17 @@ const std::string decibel_about =
 const std::string subtract_about = "Writes the bin-by-bin magnitude difference of two frames of one length.\n";
 const std::string average_about = "Writes the average of frames of one length and prints how many it read.\n";
 const std::string listdump_about =
-    "Prints a frame as a list named after its path; a path whose first '.' is followed by m prints nothing.\n";
+    "Prints a frame as a list named after its path; a path whose first '.' is followed by m prints nothing.\n"
+    "listdump -t [-r RATE] filein.fft prints a table of every bin instead: its number, its frequency in Hz\n"
+    "with the sample rate RATE, and its level in dB, 10 log10 of its power (-inf for 0).\n";
+const std::string frames_usage = "useage: frames [-n SIZE] [-s STEP] [-w WINDOW] [-c CHANNEL] [-a] [-p] AUDIO PREFIX\n";
+const std::string frames_about =
+    "Cuts a recording (any format libsndfile reads; - for standard input) into blocks of SIZE samples\n"
+    "(4096) every STEP (SIZE/2), weighs each by a window (hann; rect, hamming, blackman, blackman-harris,\n"
+    "flattop) and writes its spectrum as the frame PREFIX.<k>.fft. -c takes channel N, not the mean of\n"
+    "all; -a scales to amplitude (a full-scale sine reads 1.0); -p zero-pads the last part block.\n"
+    "Prints the count and the sample rate: N frames, RATE Hz.\n";
+const std::string frame_size = ": an even number of samples from 2 to 2147483646\n";
 
 const std::string dbplot_usage =
     "useage: dbplot <-a> filein.fft\n        Displays Mag. Spectrum in GL/XWindow\n"
@@ -61,8 +71,24 @@ const std::string name250(250, 'n');
 const uid_t nobody = 65534;
 const gid_t nogroup = 65534;
 
+// A 16-bit WAV of one channel at 8000 Hz.
+std::string wav(const std::vector<std::int16_t>& samples) {
+  auto word = [](std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; i++) s += char(v >> (8 * i));
+    return s;
+  };
+  std::string data;
+  for (auto x : samples) data += word(std::uint16_t(x), 2);
+  return "RIFF" + word(36 + std::uint32_t(data.size()), 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) +
+         word(8000, 4) + word(16000, 4) + word(2, 2) + word(16, 2) + "data" + word(std::uint32_t(data.size()), 4) + data;
+}
+
 // The fixtures, made afresh for each row.
 void make_fixtures(const std::string& dir) {
+  // Five samples of 0.5; 64 of silence.
+  write_file(dir + "/half.wav", wav(std::vector<std::int16_t>(5, 16384)));
+  write_file(dir + "/quiet.wav", wav(std::vector<std::int16_t>(64, 0)));
   write_file(dir + "/a.fft", be({-1.5f, 2, 3, -4}));
   write_file(dir + "/b.fft", be({1, -1, 0, 1}));
   write_file(dir + "/short.fft", be({1, 2}));
@@ -345,6 +371,86 @@ std::vector<Row> rows() {
       {"listdump, a file named --help is listed as ./--help", "cp a.fft ./--help && listdump ./--help",
        " = {-1.500000, \n", 0, "--help", {-1.5f, 2, 3, -4}},
       {"listdump, -h is a path", "listdump -h", cant_list, 1},
+#ifndef NO_FRAMES
+      {"frames --help", "frames --help", frames_usage + frames_about, 0},
+      {"frames --version", "frames --version", "frames 1.0.0\n", 0},
+      {"frames, no argument", "frames", frames_usage, 1},
+      {"frames, one argument", "frames half.wav", frames_usage, 1},
+      {"frames, three arguments", "frames half.wav h extra", frames_usage, 1},
+      {"frames, an unknown option", "frames -x half.wav h", frames_usage, 1},
+      {"frames, an option without its value", "frames -a -n", frames_usage, 1},
+      {"frames, options after the paths are paths", "frames -n 2 -s 2 -w rect half.wav -a", "2 frames, 8000 Hz\n", 0,
+       "-a.0.fft", {1, 0}, "", {"-a.1.fft"}},
+      {"frames, --help beside other arguments", "frames --help half.wav h", frames_usage, 1},
+
+      // Bad values and inputs: a clear message, nothing written.
+      {"frames, an odd size", "frames -n 4095 half.wav h", "Bad block size 4095" + frame_size, 1},
+      {"frames, a zero size", "frames -n 0 half.wav h", "Bad block size 0" + frame_size, 1},
+      {"frames, a zero step", "frames -s 0 half.wav h", "Bad step 0: a number of samples from 1\n", 1},
+      {"frames, an unknown window", "frames -w hanning half.wav h",
+       "Unknown window hanning: rect, hann, hamming, blackman, blackman-harris or flattop\n", 1},
+      {"frames, channel 0", "frames -c 0 half.wav h", "Bad channel 0: channels are numbered from 1\n", 1},
+      {"frames, a channel the file does not have", "frames -n 2 -c 2 half.wav h", "No channel 2 in half.wav: it has 1\n",
+       1},
+      {"frames, a missing recording", "frames missing.wav h",
+       "Can't open input file missing.wav: No such file or directory\n", 1},
+      {"frames, a directory as recording", "frames dir h", "Can't open input file dir: Is a directory\n", 1},
+      {"frames, not audio", "frames a.fft h", "Can't read audio a.fft: Format not recognised.\n", 1},
+      {"frames, an empty file", "frames empty.fft h", "Can't read audio empty.fft: Format not recognised.\n", 1},
+      {"frames, a missing directory for the frames", "frames half.wav no/h", "Can't open output files no/h.*.fft\n", 1},
+      {"frames, a prefix without a name", "frames half.wav dir/", "Can't open output files dir/.*.fft\n", 1},
+      {"frames, shorter than one block", "frames -n 8 half.wav h",
+       "Shorter than one block: half.wav holds 5 samples, a block 8 (-p pads it)\n", 1},
+      {"frames, shorter than the default block", "frames quiet.wav h",
+       "Shorter than one block: quiet.wav holds 64 samples, a block 4096 (-p pads it)\n", 1},
+      {"frames, no samples to pad", "head -c 44 half.wav > none.wav; frames -p none.wav h; s=$?; rm none.wav; exit $s",
+       "No samples in none.wav\n", 1},
+      {"frames, a frame's name that is a directory",
+       "mkdir h.1.fft && frames -n 2 -w rect half.wav h; s=$?; rmdir h.1.fft; exit $s", "Can't open output file h.1.fft\n",
+       1},
+      {"frames, its frames past the file size limit", "trap '' XFSZ; ulimit -f 0; frames -n 2 half.wav h",
+       "Can't write output files h.*.fft\n", 1},
+      {"frames, past the file size limit without a trap", "ulimit -f 0; frames -n 2 half.wav h",
+       "Can't write output files h.*.fft\n", 1},
+
+      // What it writes: blocks of two samples, 1.0 at DC.
+      {.name = "frames, two frames of a short recording",
+       .cmd = "frames -n 2 -s 2 -w rect half.wav h",
+       .out = "2 frames, 8000 Hz\n",
+       .status = 0,
+       .written = "h.0.fft",
+       .frame = {1, 0},
+       .also = {"h.1.fft"}},
+      {.name = "frames, a recording through a pipe, scaled",
+       .cmd = "cat half.wav | frames -a -n 2 -s 2 -w rect - h",
+       .out = "2 frames, 8000 Hz\n",
+       .status = 0,
+       .written = "h.0.fft",
+       .frame = {0.5f, 0},
+       .also = {"h.1.fft"}},
+      {.name = "frames, the last part block padded",
+       .cmd = "frames -p -n 4 -s 4 -w rect half.wav h && od -A n -t f4 --endian=big h.1.fft && rm h.1.fft",
+       .out = "2 frames, 8000 Hz\n             0.5             0.5             0.5               0\n",
+       .status = 0,
+       .written = "h.0.fft",
+       .frame = {2, 0, 0, 0}},
+
+      // listdump's table.
+      {"listdump -t, a frame's table", "listdump -t short.fft", "bin\tdB\n0\t0.00\n1\t6.02\n", 0},
+      {"listdump -t -r, with frequencies", "listdump -t -r 8000 a.fft",
+       "bin\tHz\tdB\n0\t0.00\t3.52\n1\t2000.00\t13.98\n2\t4000.00\t6.02\n", 0},
+      {"listdump -t -r, the rate in one word", "listdump -t -r8000 short.fft", "bin\tHz\tdB\n0\t0.00\t0.00\n1\t4000.00\t6.02\n",
+       0},
+      {"listdump -t, a path whose first '.' is followed by m", "listdump -t tone.mat", "bin\tdB\n0\t0.00\n1\t13.98\n2\t17.85\n3\t20.53\n4\t6.02\n", 0},
+      {"listdump -t, a rate of 0", "listdump -t -r 0 a.fft", "Bad rate 0: a positive number of Hz\n", 1},
+      {"listdump -t, a rate that is no number", "listdump -t -r fast a.fft", "Bad rate fast: a positive number of Hz\n", 1},
+      {"listdump -t, -r without a rate", "listdump -t -r a.fft", listdump_usage, 1},
+      {"listdump -t, another option", "listdump -t -x 8000 a.fft", listdump_usage, 1},
+      {"listdump -t, a missing frame", "listdump -t missing.fft", cant_list, 1},
+      {"listdump -t, a directory", "listdump -t dir.fft", cant_list, 1},
+      {.name = "listdump -t, a full standard output", .cmd = "listdump -t a.fft >/dev/full", .out = "", .status = 1,
+       .err = "Can't write standard output\n"},
+#endif
 
       // Inputs that are missing, or cannot be read.
       {"modulus, missing input", "modulus missing.fft out.fft", problems, 1},

@@ -24,7 +24,7 @@ fake=$(mktemp -d)
 trap 'rm -rf "$fake"' EXIT
 mkdir "$fake/bin" "$fake/dev"
 for p in "$build"/bin/*; do ln -s "$p" "$fake/bin/"; done
-ln -s "$build/dev/synth" "$fake/dev/synth"
+for d in synth record; do ln -s "$build/dev/$d" "$fake/dev/$d"; done
 rm "$fake/bin/dbplot"
 printf '#!/bin/sh\necho 1\nexec sleep 60\n' > "$fake/bin/dbplot"
 chmod +x "$fake/bin/dbplot"

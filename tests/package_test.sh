@@ -20,6 +20,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 needs() { case " $depends," in *" $1 "* | *" $1,"*) ;; *) echo "Depends names no $1: $depends"; exit 1 ;; esac; }
 needs libc6
 case " $* " in *" dbplot "*) needs libx11-6; needs libglx0 ;; esac
+case " $* " in *" frames "*) needs libsndfile1; needs libfftw3-double3 ;; esac
 
 dpkg-deb -x "$deb" "$tmp/root"
 bin=$tmp/root/usr/bin
@@ -42,6 +43,15 @@ check subtract ' 40200000 40400000 40800000 00000000' a.fft b.fft out.fft
 check average '2
  be800000 3f000000 40199999 3fe66667' a.fft b.fft out.fft
 check listdump 'a = {-1.500000, ' a.fft
+# frames: a WAV of two samples of 0.5 at 8000 Hz gives the frame (1, 0).
+case " $* " in
+  *" frames "*)
+    printf 'RIFF(\000\000\000WAVEfmt \020\000\000\000\001\000\001\000\100\037\000\000\200\076\000\000\002\000\020\000data\004\000\000\000\000\100\000\100' > in.wav
+    got=$("$bin/frames" -n 2 -w rect in.wav p; od -A n -t x4 --endian=big p.0.fft | tr -d '\n')
+    [ "$got" = '1 frames, 8000 Hz
+ 3f800000 00000000' ] || { printf 'frames from the package gave\n%s\n' "$got"; exit 1; }
+    [ "$("$bin/frames" --version)" = "frames $version" ] || { echo "frames --version: $("$bin/frames" --version)"; exit 1; } ;;
+esac
 # The viewer needs a display; without one its usage text shows that the
 # libraries it links are found.
 case " $* " in

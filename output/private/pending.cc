@@ -22,6 +22,12 @@ struct State {
 };
 State state;
 bool installed = false;
+void (*volatile undo_set)() = nullptr;
+
+void undo_all() {
+  undo();
+  if (auto f = undo_set) f();
+}
 
 template <class F>
 void held(F f) {
@@ -37,7 +43,7 @@ void copy(char* to, std::size_t size, const char* from) {
 // Never returns: the program, interrupted anywhere, would go on writing
 // over what was just undone.
 [[noreturn]] void undo_and_die(int sig) {
-  undo();
+  undo_all();
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigaction(sig, &dfl, nullptr);
@@ -56,7 +62,7 @@ void copy(char* to, std::size_t size, const char* from) {
 void catch_signals() {
   if (installed) return;
   installed = true;
-  std::atexit(undo);
+  std::atexit(undo_all);
   for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
     struct sigaction old, act = {};
     act.sa_handler = undo_and_die;
@@ -99,6 +105,11 @@ void undo() {
     if (state.in_place >= 0 && ftruncate(state.in_place, 0) == 0 && state.created[0]) unlink(state.created);
     state = State{};
   });
+}
+
+void set(void (*f)()) {
+  catch_signals();
+  undo_set = f;
 }
 
 }  // namespace frame::pending

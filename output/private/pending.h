@@ -40,4 +40,9 @@ void clear();
 // Undoes what is pending, then clears it. Async-signal-safe.
 void undo();
 
+// A set of outputs (frame_set.h), pending beside the one output above:
+// `undo_set`, async-signal-safe, removes what it made. exit() and the
+// signals run it too; undo() and clear() leave it alone. nullptr: none.
+void set(void (*undo_set)());
+
 }  // namespace frame::pending

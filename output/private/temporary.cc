@@ -23,6 +23,15 @@ bool still_named(int dir, const char* name, int fd) {
          open.st_ino == named.st_ino;
 }
 
+// Removes the files of the directory open as `fd`: a set's frames.
+void empty_directory(int fd) {
+  DIR* files = fdopendir(dup(fd));
+  if (!files) return;
+  while (dirent* f = readdir(files))
+    if (std::strcmp(f->d_name, ".") != 0 && std::strcmp(f->d_name, "..") != 0) unlinkat(fd, f->d_name, 0);
+  closedir(files);
+}
+
 }  // namespace
 
 std::string temp_name() {
@@ -88,15 +97,21 @@ void remove_left_behind(int dir) {
   }
   while (dirent* e = readdir(d)) {
     struct stat st;
-    if (!temp_named(e->d_name) || fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_nlink != 1 || (st.st_uid != geteuid() && geteuid() != 0))
+    if (!temp_named(e->d_name) || fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (st.st_uid != geteuid() && geteuid() != 0))
       continue;
-    int t = openat(dir, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (t < 0) t = openat(dir, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A file of one name, or the directory of a set of frames (frame_set.h).
+    bool set = S_ISDIR(st.st_mode);
+    if (!set && (!S_ISREG(st.st_mode) || st.st_nlink != 1)) continue;
+    int t = openat(dir, e->d_name, (set ? O_DIRECTORY : 0) | O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (t < 0 && !set) t = openat(dir, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (t < 0) continue;
     // Locked, it is still the file of that name: no other clean-up took it
     // away in between.
-    if (flock(t, LOCK_EX | LOCK_NB) == 0 && still_named(dir, e->d_name, t)) unlinkat(dir, e->d_name, 0);
+    if (flock(t, LOCK_EX | LOCK_NB) == 0 && still_named(dir, e->d_name, t)) {
+      if (set) empty_directory(t);
+      unlinkat(dir, e->d_name, set ? AT_REMOVEDIR : 0);
+    }
     close(t);
   }
   closedir(d);

@@ -34,7 +34,8 @@ Lock lock_file(int fd);
 int new_temporary(int dir, unsigned mode, std::string& name, Lock& how);
 
 // Removes the files of ours in the directory `dir` that a killed run left
-// behind: those it can lock. Root's may carry another user's owner.
+// behind, and the directories of sets of frames (frame_set.h) with what
+// they hold: those it can lock. Root's may carry another user's owner.
 void remove_left_behind(int dir);
 
 }  // namespace frame

@@ -35,7 +35,11 @@ TEST_F(Temporaries, OnlyAbandonedFilesOfOursAreRemoved) {
   write_file(p(".frame-twonames"), "someone's, by another name too");
   ASSERT_EQ(link(p(".frame-twonames").c_str(), p("keep").c_str()), 0);
   ASSERT_EQ(symlink("keep", p(".frame-symlink0").c_str()), 0);
-  fs::create_directory(p(".frame-adirectr"));
+  fs::create_directory(p(".frame-adirectr"));  // a set of frames a killed run left
+  write_file(p(".frame-adirectr/0"), "");
+  fs::create_directory(p(".frame-liveset0"));  // a live run's set
+  int live_set = open(p(".frame-liveset0").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(live_set, LOCK_EX), 0);
   for (const char* other : {".frame-ABCDEFGH", ".frame-short", ".frame-toolong00", "frame-abcdefgh"}) write_file(p(other), "");
   std::string name;
   Lock how;
@@ -48,13 +52,15 @@ TEST_F(Temporaries, OnlyAbandonedFilesOfOursAreRemoved) {
   auto left = names();
   EXPECT_FALSE(left.count(".frame-abandon1"));
   EXPECT_EQ(left, (std::set<std::string>{".frame-locked00", ".frame-twonames", "keep", ".frame-symlink0",
-                                         ".frame-adirectr", ".frame-ABCDEFGH", ".frame-short", ".frame-toolong00",
+                                         ".frame-liveset0", ".frame-ABCDEFGH", ".frame-short", ".frame-toolong00",
                                          "frame-abcdefgh", name}));
   // Once their writers end, theirs are abandoned too.
   close(live);
   close(made);
+  close(live_set);
   remove_left_behind(dir);
   EXPECT_FALSE(names().count(".frame-locked00"));
+  EXPECT_FALSE(names().count(".frame-liveset0"));
   EXPECT_FALSE(names().count(name));
   close(dir);
 }
