@@ -216,20 +216,14 @@ Way Output::named_replacement(unsigned mode) {
 // Gives the unnamed replacement a name of its own beside the file.
 bool Output::link_unnamed() {
   std::string proc = proc_name(fd_);
-  for (int tries = 0; tries < 100; tries++) {
-    std::string name = temp_name();
-    if (name.empty()) return false;
-    int r = linkat(AT_FDCWD, proc.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW);
-    if (r != 0 && errno != EEXIST) r = linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH);  // no /proc
-    if (r == 0) {
-      temp_ = name;
-      pending::temporary(dir_, name.c_str());
-      pending_ = true;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  if (!take_temp_name(temp_, [&](const char* name) {
+        return linkat(AT_FDCWD, proc.c_str(), dir_, name, AT_SYMLINK_FOLLOW) == 0 ||
+               (errno != EEXIST && linkat(fd_, "", dir_, name, AT_EMPTY_PATH) == 0);  // no /proc
+      }))
+    return false;
+  pending::temporary(dir_, temp_.c_str());
+  pending_ = true;
+  return true;
 }
 
 // Drops whatever was made for this output.
