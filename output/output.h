@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "file_id.h"
+#include "ways.h"
 
 namespace frame {
 
@@ -23,9 +24,7 @@ struct Made;
 
 class Output {
  public:
-  // The ways an output is written; which condition leads to which is
-  // listed in private/way.cc.
-  enum class Way { replace, in_place, descriptor, refuse };
+  using Way = frame::Way;  // ways.h
 
   // Examines `path` once and makes ready the way it will be written.
   // Nothing is visible yet. Made before any input is opened, so that no

@@ -7,12 +7,10 @@
 
 #include <string>
 
-#include "output.h"
 #include "temporary.h"
+#include "ways.h"
 
 namespace frame {
-
-using Way = Output::Way;
 
 // What is found at an output's path before anything is made there.
 struct Facts {

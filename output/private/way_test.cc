@@ -18,7 +18,7 @@ std::string name(Way w) {
   return names[int(w)];
 }
 
-using enum Output::Way;
+using enum Way;
 
 // What rows start from: a plain file of ours, of one name, that we may
 // write; nothing at a path whose directory is open to us; a path that
