@@ -80,7 +80,7 @@ Way existing(const Facts& f) {
 Way decide(const Facts& f) {
   if (f.descriptor) return f.for_writing ? Way::descriptor : Way::refuse;
   if (f.open_err == ENOENT) {
-    if (f.dangling) return Way::in_place;
+    if (f.dangling) return Way::in_place;  // the kernel makes its target
     if (!f.located || f.locate_err) return Way::refuse;
   } else if (f.open_err) {
     return Way::refuse;
@@ -102,6 +102,7 @@ Way after(const Made& m) {
       // left behind: where nothing locks, nothing would tell.
       return m.lock == Lock::none ? Way::in_place : Way::refuse;
     case named:
+      // No unnamed files, and no locks either.
       if (m.lock == Lock::none) return Way::in_place;
       break;
     case unnamed:
