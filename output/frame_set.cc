@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <utility>
 
 #include "attributes.h"
 #include "behind.h"
@@ -105,33 +106,25 @@ FrameSet::FrameSet(std::string prefix) : prefix_(std::move(prefix)) {
   dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dir_ < 0) return;
   remove_left_behind(dir_);
-  for (int tries = 0; tries < 100 && set_ < 0; tries++) {
-    std::string name = temp_name();
-    if (name.empty()) return;
-    pending::Held held;  // made and known here at once
-    if (mkdirat(dir_, name.c_str(), 0700) != 0) {
-      if (errno == EEXIST) continue;
-      return;
-    }
-    int set = openat(dir_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (set < 0) {
-      unlinkat(dir_, name.c_str(), AT_REMOVEDIR);
-      return;
+  pending::Held held;  // made and known here at once
+  take_temp_name(name_, [&](const char* name) {
+    if (mkdirat(dir_, name, 0700) != 0) return false;
+    set_ = openat(dir_, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (set_ < 0) {
+      unlinkat(dir_, name, AT_REMOVEDIR);
+      return false;
     }
     // Locked, where there are locks, before anyone's clean-up could: one
     // that locked it first removes it, and we take another name.
-    struct stat mine, named;
-    if ((flock(set, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) || fstat(set, &mine) != 0 ||
-        fstatat(dir_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || mine.st_ino != named.st_ino) {
-      close(set);
-      continue;
-    }
-    set_ = set;
-    name_ = name;
-    pending_set = {dir_, set_, "", nullptr, nullptr};
-    std::strcpy(pending_set.name, name.c_str());
-    pending::set(remove_pending_set);
-  }
+    if (lock_file(set_) != Lock::taken && still_named(dir_, name, set_)) return true;
+    close(std::exchange(set_, -1));
+    errno = EEXIST;
+    return false;
+  });
+  if (set_ < 0) return;
+  pending_set = {dir_, set_, "", nullptr, nullptr};
+  std::strcpy(pending_set.name, name_.c_str());
+  pending::set(remove_pending_set);
 }
 
 FrameSet::~FrameSet() {

@@ -17,62 +17,14 @@
 #include "path.h"
 #include "pending.h"
 #include "temporary.h"
+#include "way.h"
 
-// Which way an output takes, examined once, before any input is opened:
-//
-//   descriptor  The path names one of our open descriptors: its resolution
-//               ends in our descriptor table, by any spelling or link
-//               (/dev/stdout, /dev/fd//1, /proc/PID/task/TID/fd/1, ...):
-//               written through it as it stands, at its offset and in its
-//               mode, never truncated or replaced, as cat would.
-//   replace     A path that names nothing yet, or a plain file of one name
-//               that is ours (or we are root), that we may write, and that
-//               is no mount point: a new file is made beside it, unnamed
-//               (named, where the file system has no unnamed files) and
-//               locked before anyone can see it, with its owner, group,
-//               mode and every extended attribute, ACLs included, and
-//               renamed over it once complete.
-//   in_place    A device, FIFO or socket; a file of several names; a mount
-//               point; another user's file; a directory where we may not
-//               make a file; an owner, group or attribute the new file may
-//               not be given; a file reached through a link whose name
-//               /proc cannot tell; a dangling link (the kernel makes its
-//               target); a file system with neither unnamed files nor
-//               locks: written in place, as cp would, once every input is
-//               read, and emptied if the write or the close fails.
-//   refuse      A path that cannot be examined, a directory, a descriptor
-//               closed or not open for writing (or reached by a link the
-//               kernel would not follow), a file we may not write, a name
-//               temp_name() could give, and any shortage (descriptors,
-//               inodes, space, quota, memory) or other error met on the
-//               way: "Can't open output file", the file untouched. A
-//               shortage is never a reason to write in place.
-//
-// And whatever its way, an output that is one of the inputs and is not
-// replaced is refused before it is opened.
+// An output's path examined for the facts way.cc decides on, the way it
+// decides made ready, and the result written and put in place.
 
 namespace frame {
 
 namespace {
-
-using Way = Output::Way;
-
-// The way left when a step toward a replacement fails with `err`: a right
-// we lack, or no name to give the new file, means writing in place;
-// anything else, a shortage above all, means failing.
-Way after(int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EINVAL:   // an owner this system cannot name, an attribute it will not take
-    case ENOTSUP:
-    case ENOENT:   // no /proc to name a file by
-      return Way::in_place;
-    default:
-      return Way::refuse;
-  }
-}
 
 // A file system (or a kernel) without unnamed files.
 bool no_unnamed_files(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
@@ -111,64 +63,81 @@ bool is_stdout(int file) {
 }  // namespace
 
 Output::Output(const char* path) : path_(path) {
-  if ((names_ = descriptor_named(path)) >= 0) {
+  int file = -1;  // what the path leads to, if anything, open O_PATH
+  struct stat st;
+  Facts facts = examine(file, st);
+  way_ = decide(facts);
+  if (way_ == Way::replace) way_ = after(make_replacement(file >= 0 ? &st : nullptr, file));
+  if (file >= 0) close(file);
+  if (way_ == Way::descriptor) fd_ = names_;  // not ours
+  else if (way_ != Way::replace) abandon();  // written, if at all, once the inputs are read
+}
+
+// Gathers the facts decide() reads, and takes no step toward any way: the
+// descriptor the path names, in names_; or the file the path leads to,
+// open in `file` and described in `st`; and where it lies, or would, in
+// dir_ and base_.
+Facts Output::examine(int& file, struct stat& st) {
+  Facts f;
+  f.user = geteuid();
+  if ((names_ = descriptor_named(path_.c_str())) >= 0) {
+    f.descriptor = true;
+    f.for_writing = open_for_writing(names_);
     stdout_ = is_stdout(names_);
-    if (open_for_writing(names_)) {
-      way_ = Way::descriptor;
-      fd_ = names_;
-    }
-    return;
+    return f;
   }
   // The kernel follows the links, by its rules for this process.
-  int file = ::open(path, O_PATH | O_CLOEXEC);
-  if (file >= 0) {
-    stdout_ = is_stdout(file);
-    way_ = examine(file);
-    close(file);
-  } else if (struct stat l; errno == ENOENT && lstat(path, &l) == 0 && S_ISLNK(l.st_mode)) {
-    way_ = Way::in_place;  // a dangling link
-  } else if (std::string dir; errno == ENOENT && split(path_, dir, base_)) {
-    dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    way_ = dir_ < 0 ? Way::refuse : make_replacement(nullptr, nullptr);
+  struct stat l;
+  if ((file = ::open(path_.c_str(), O_PATH | O_CLOEXEC)) < 0) {
+    f.open_err = errno;
+    if (f.open_err == ENOENT && lstat(path_.c_str(), &l) != 0) f.open_err = errno;
+    else if (f.open_err == ENOENT) f.dangling = S_ISLNK(l.st_mode);
+    // Where a new file would lie; a dangling link's target the kernel makes.
+    if (f.open_err == ENOENT && !f.dangling) locate(path_, f);
+    return f;
   }
-  if (way_ != Way::replace) abandon();  // written, if at all, once the inputs are read
+  stdout_ = is_stdout(file);
+  if (fstat(file, &st) != 0) return f;
+  f.type = st.st_mode & S_IFMT;
+  f.links = st.st_nlink;
+  f.owner = st.st_uid;
+  // Where it lies matters only to a file that may be replaced. The name is
+  // the path's own when its last step is no link; otherwise the kernel's,
+  // read back from /proc.
+  if (!S_ISREG(st.st_mode)) return f;
+  if (lstat(path_.c_str(), &l) != 0) {
+    f.locate_err = errno;
+    return f;
+  }
+  std::string where = S_ISLNK(l.st_mode) ? name_of(file) : path_;
+  if (where.empty() || !locate(where, f)) return f;
+  struct stat found;
+  if (fstatat(dir_, base_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+    f.locate_err = errno;
+    return f;
+  }
+  f.same = found.st_dev == st.st_dev && found.st_ino == st.st_ino;
+  f.writable = faccessat(dir_, base_.c_str(), W_OK, AT_EACCESS) == 0;
+  f.mount_point = mount_point(file, dir_);
+  return f;
 }
 
-// The way for the existing file `file` (an O_PATH descriptor).
-Way Output::examine(int file) {
-  struct stat st;
-  if (fstat(file, &st) != 0 || S_ISDIR(st.st_mode)) return Way::refuse;
-  if (!S_ISREG(st.st_mode)) return Way::in_place;
-  if (Way w = locate(file, st); w != Way::replace) return w;
-  // Not ours to write, whether or not it could be replaced (as cp).
-  if (faccessat(dir_, base_.c_str(), W_OK, AT_EACCESS) != 0) return Way::refuse;
-  if (st.st_nlink != 1 || (geteuid() != 0 && st.st_uid != geteuid()) || mount_point(file, dir_)) return Way::in_place;
-  // Its attributes are read through /proc where there is one.
-  std::string name = access("/proc/self/fd", X_OK) == 0 ? proc_name(file) : path_;
-  return make_replacement(&st, name.c_str());
-}
-
-// Where the file lies: its directory in dir_ and its name there in base_.
-// The name is the path's own when its last step is no link; otherwise the
-// kernel's, read back from /proc.
-Way Output::locate(int file, const struct stat& st) {
-  struct stat l, found;
-  if (lstat(path_.c_str(), &l) != 0) return after(errno);
-  std::string where = S_ISLNK(l.st_mode) ? name_of(file) : path_, dir;
-  if (where.empty() || !split(where, dir, base_)) return Way::in_place;
-  dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir_ < 0 || fstatat(dir_, base_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) return after(errno);
-  // Another file by that name now: the kernel's way in is the sure one.
-  if (found.st_dev != st.st_dev || found.st_ino != st.st_ino) return Way::in_place;
-  return Way::replace;
+// Finds the directory and name `where` gives: the directory open in dir_,
+// the name in base_. False when it gives none, or the directory cannot be
+// opened (in the facts either way).
+bool Output::locate(const std::string& where, Facts& f) {
+  std::string dir;
+  if (!(f.located = split(where, dir, base_))) return false;
+  f.name = base_;
+  if ((dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) < 0) f.locate_err = errno;
+  return dir_ >= 0;
 }
 
 // A new file beside the one `old` describes (nothing yet when null), with
-// its owner, group, mode and attributes, read from `old_name`.
-Way Output::make_replacement(const struct stat* old, const char* old_name) {
-  // A file by a name of ours would be taken for one left behind, once
-  // written, by the next run here.
-  if (temp_named(base_.c_str())) return Way::refuse;
+// its owner, group, mode and attributes, read from `file`, which leads to
+// it; what that met.
+Made Output::make_replacement(const struct stat* old, int file) {
+  using enum Made::Step;
   // Any new file of ours may be named here, if only for a moment at commit():
   // the ones a killed run left go first.
   remove_left_behind(dir_);
@@ -180,56 +149,50 @@ Way Output::make_replacement(const struct stat* old, const char* old_name) {
   bool nameable = access("/proc/self/fd", X_OK) == 0 || geteuid() == 0;
   fd_ = nameable ? openat(dir_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
   if (fd_ < 0 && (!nameable || no_unnamed_files(errno))) {
-    if (Way w = named_replacement(mode); w != Way::replace) return w;
+    if (Made m = named_replacement(mode); m.failed != none) return m;
   } else if (fd_ < 0) {
-    return after(errno);
+    return {unnamed, errno};
   } else if (Lock how = lock_file(fd_); how != Lock::held) {
-    // Locked before it is named, or a clean-up could take it for one left behind.
-    return how == Lock::none ? Way::in_place : Way::refuse;
+    return {lock, errno, how};
   }
   // The lock lives as long as a descriptor of the file: this one keeps it
   // once the writing one is closed, until the rename is done.
-  if ((spare_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) return after(errno);
-  if (!old) return Way::replace;
+  if ((spare_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) return {carry, errno};
+  if (!old) return {};
   // Owner first: changing it clears the setuid and setgid bits the mode
-  // then puts back.
+  // then puts back. Its attributes are read through /proc where there is one.
   mode_ = int(old->st_mode & 07777);
+  std::string name = access("/proc/self/fd", X_OK) == 0 ? proc_name(file) : path_;
   if (fchown(fd_, old->st_uid, old->st_gid) != 0 || fchmod(fd_, mode_t(mode_)) != 0 ||
-      !carry_attributes(old_name, fd_))
-    return after(errno);
-  return Way::replace;
+      !carry_attributes(name.c_str(), fd_))
+    return {carry, errno};
+  return {};
 }
 
 // Where the file system has no unnamed files: a named one, locked while it
 // is written, so that a later run can tell one left behind by a killed run.
 // Where it has no locks either, nothing would tell: written in place.
-Way Output::named_replacement(unsigned mode) {
+Made Output::named_replacement(unsigned mode) {
   pending::Held held;  // made and known here at once
   Lock how;
   fd_ = new_temporary(dir_, mode, temp_, how);
-  if (fd_ < 0) return how == Lock::none ? Way::in_place : after(errno);
+  if (fd_ < 0) return {Made::Step::named, errno, how};
   pending::temporary(dir_, temp_.c_str());
   pending_ = true;
-  return Way::replace;
+  return {};
 }
 
 // Gives the unnamed replacement a name of its own beside the file.
 bool Output::link_unnamed() {
   std::string proc = proc_name(fd_);
-  for (int tries = 0; tries < 100; tries++) {
-    std::string name = temp_name();
-    if (name.empty()) return false;
-    int r = linkat(AT_FDCWD, proc.c_str(), dir_, name.c_str(), AT_SYMLINK_FOLLOW);
-    if (r != 0 && errno != EEXIST) r = linkat(fd_, "", dir_, name.c_str(), AT_EMPTY_PATH);  // no /proc
-    if (r == 0) {
-      temp_ = name;
-      pending::temporary(dir_, name.c_str());
-      pending_ = true;
-      return true;
-    }
-    if (errno != EEXIST) return false;
-  }
-  return false;
+  if (!take_temp_name(temp_, [&](const char* name) {
+        return linkat(AT_FDCWD, proc.c_str(), dir_, name, AT_SYMLINK_FOLLOW) == 0 ||
+               (errno != EEXIST && linkat(fd_, "", dir_, name, AT_EMPTY_PATH) == 0);  // no /proc
+      }))
+    return false;
+  pending::temporary(dir_, temp_.c_str());
+  pending_ = true;
+  return true;
 }
 
 // Drops whatever was made for this output.

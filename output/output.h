@@ -3,7 +3,7 @@
 // only when complete, carrying its owner, mode and attributes. What cannot
 // be replaced so is written in place, as cp would, and left empty if the
 // write fails; a path naming one of our descriptors is written through it.
-// Which condition leads to which way is listed once, in output.cc.
+// Which condition leads to which way is listed once, in private/way.cc.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,14 +15,16 @@
 #include <string_view>
 
 #include "file_id.h"
+#include "ways.h"
 
 namespace frame {
 
+struct Facts;
+struct Made;
+
 class Output {
  public:
-  // The ways an output is written; which condition leads to which is
-  // listed in output.cc.
-  enum class Way { replace, in_place, descriptor, refuse };
+  using Way = frame::Way;  // ways.h
 
   // Examines `path` once and makes ready the way it will be written.
   // Nothing is visible yet. Made before any input is opened, so that no
@@ -61,10 +63,10 @@ class Output {
   bool commit();
 
  private:
-  Way examine(int file);
-  Way locate(int file, const struct stat& st);
-  Way make_replacement(const struct stat* old, const char* old_name);
-  Way named_replacement(unsigned mode);
+  Facts examine(int& file, struct stat& st);
+  bool locate(const std::string& where, Facts& f);
+  Made make_replacement(const struct stat* old, int file);
+  Made named_replacement(unsigned mode);
   bool link_unnamed();
   void abandon();
   std::string path_;

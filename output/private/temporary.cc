@@ -16,13 +16,6 @@ namespace {
 
 const char name_letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 
-// Whether `name` in `dir` is the file open as `fd`.
-bool still_named(int dir, const char* name, int fd) {
-  struct stat open, named;
-  return fstat(fd, &open) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev &&
-         open.st_ino == named.st_ino;
-}
-
 // Removes the files of the directory open as `fd`: a set's frames.
 void empty_directory(int fd) {
   DIR* files = fdopendir(dup(fd));
@@ -33,6 +26,12 @@ void empty_directory(int fd) {
 }
 
 }  // namespace
+
+bool still_named(int dir, const char* name, int fd) {
+  struct stat open, named;
+  return fstat(fd, &open) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
 
 std::string temp_name() {
   unsigned char r[8];
@@ -65,27 +64,25 @@ Lock lock_file(int fd) {
 }
 
 int new_temporary(int dir, unsigned mode, std::string& name, Lock& how) {
+  int fd = -1;
   how = Lock::failed;
-  for (int tries = 0; tries < 100; tries++) {
-    name = temp_name();
-    if (name.empty()) return -1;
-    int fd = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
+  take_temp_name(name, [&](const char* n) {
+    if ((fd = openat(dir, n, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode)) < 0) return false;
     how = lock_file(fd);
     int err = errno;
-    if (how == Lock::held && still_named(dir, name.c_str(), fd)) return fd;
+    bool named = still_named(dir, n, fd);
+    if (how == Lock::held && named) return true;
     // A clean-up that locked it removes it too; with no lock taken, so do we.
-    if (how != Lock::held && still_named(dir, name.c_str(), fd)) unlinkat(dir, name.c_str(), 0);
+    if (how != Lock::held && named) unlinkat(dir, n, 0);
     close(fd);
-    if (how == Lock::none || how == Lock::failed) {
-      errno = err;
-      return -1;
-    }
-  }
-  how = Lock::failed;
-  errno = EEXIST;
-  return -1;
+    fd = -1;
+    // Its lock or its name another's: another name.
+    errno = how == Lock::none || how == Lock::failed ? err : EEXIST;
+    return false;
+  });
+  // Given up: all that tells is whether the file system has no locks.
+  if (fd < 0 && how != Lock::none) how = Lock::failed;
+  return fd;
 }
 
 void remove_left_behind(int dir) {

@@ -4,6 +4,7 @@
 // or removed, so a file of ours that can be locked is abandoned.
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 namespace frame {
@@ -15,6 +16,29 @@ std::string temp_name();
 // Whether `name` is one temp_name() gives: a name the suite keeps for
 // itself.
 bool temp_named(const char* name);
+
+// Offers `take` names temp_name() gives, up to 100 of them, until it takes
+// one, then set in `name`. `take` returns true when it has taken the name,
+// false with errno EEXIST when the name is another's, false with another
+// errno to give up. False, with errno, when no name was taken.
+template <class Take>
+bool take_temp_name(std::string& name, Take take) {
+  for (int tries = 0; tries < 100; tries++) {
+    std::string n = temp_name();
+    if (n.empty()) return false;
+    if (take(n.c_str())) {
+      name = n;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// Whether `name` in `dir` is still the file open as `fd`: no other run's
+// clean-up took it away.
+bool still_named(int dir, const char* name, int fd);
 
 // What taking a file's lock came to.
 enum class Lock {

@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testkit.h"
 
@@ -63,6 +65,34 @@ TEST_F(Temporaries, OnlyAbandonedFilesOfOursAreRemoved) {
   EXPECT_FALSE(names().count(".frame-liveset0"));
   EXPECT_FALSE(names().count(name));
   close(dir);
+}
+
+// One loop offers names to every taker: it goes on past names that are
+// another's, and only past those, for a while.
+TEST(TempNames, OfferedUntilOneIsTakenOrTheTakerGivesUp) {
+  std::vector<std::string> offered;
+  std::string name = "unchanged";
+  auto taker = [&](int take_at, int err) {
+    offered.clear();
+    return take_temp_name(name, [&](const char* n) {
+      offered.push_back(n);
+      errno = offered.size() == 1 ? err : EEXIST;
+      return int(offered.size()) == take_at;
+    });
+  };
+  EXPECT_TRUE(taker(3, EEXIST));
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(name, offered[2]);
+  EXPECT_TRUE(temp_named(name.c_str()));
+  EXPECT_NE(offered[0], offered[1]);
+  name = "unchanged";
+  EXPECT_FALSE(taker(0, ENOSPC));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(offered.size(), 1u);
+  EXPECT_FALSE(taker(0, EEXIST));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(offered.size(), 100u);
+  EXPECT_EQ(name, "unchanged");
 }
 
 }  // namespace
