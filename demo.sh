@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 if [ $# -gt 0 ]; then
   build=$(cd "$1" && pwd)
 else
-  scripts/need
+  scripts/need programs
   scripts/build >/dev/null
   build=$PWD/build
 fi

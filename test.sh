@@ -6,7 +6,8 @@
 # (default 10; CI asks for 60).
 set -eu
 cd "$(dirname "$0")"
-scripts/need
+scripts/need programs
+scripts/need tests
 scripts/build
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
