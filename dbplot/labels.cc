@@ -64,10 +64,14 @@ std::vector<Label> place_labels(const std::vector<Tick>& verticals, const std::v
   for (auto& t : verticals) {
     int x = int(std::lround(t.at));
     int w = g.width * int(t.text.size());
-    int lx = x + gap + w > right ? x - gap - w : x + gap;
     int high = top - gap - g.ascent, low = bottom + gap + g.descent;
-    std::vector<Label> places{{lx, high, t.text}, {lx, low, t.text}};
-    for (int y = high - row; y > low; y -= row) places.push_back({lx, y, t.text});
+    std::vector<Label> places;
+    // Right of the line, the last one left of it; then the other side.
+    for (int lx : {x + gap + w > right ? x - gap - w : x + gap, x + gap + w > right ? x + gap : x - gap - w}) {
+      places.push_back({lx, high, t.text});
+      places.push_back({lx, low, t.text});
+      for (int y = high - row; y > low; y -= row) places.push_back({lx, y, t.text});
+    }
     put(places, t.minor);
   }
   return out;

@@ -39,7 +39,8 @@ struct Mask {
 // Each label along its line: the levels above theirs (the top one beneath
 // it), first at the left end, then the right end, then between; the
 // vertical lines' labels right of theirs (the last one left of it), first
-// at the top, then at the bottom, then between, a row at a time. A place
+// at the top, then at the bottom, then between, a row at a time, then the
+// same on the line's other side. A place
 // where the data lies is taken only when no place along the line is clear:
 // then the one that hides the fewest data pixels, on a white ground. A
 // label that meets one placed before it, or one of `taken`, everywhere is

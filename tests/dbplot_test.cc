@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -96,20 +97,23 @@ std::set<int> line_pixels(double x, int size) {
   return s;
 }
 
-// The grid of a plot of n points in a window w by h, pixel by pixel: the
-// projection of n + 20 by 276 units stretched to the window. Its vertical
-// lines at 10 + floor(n·i / 8), from row 10 to 266; its horizontal ones at
-// 10 + 64·i from 10 to n + 10.
+// Window x of point k of n in a window w wide: margins of 10 pixels.
+double point_x(double k, int n, int w) { return 10 + k * (w - 20) / n; }
+
+// The grid of a plot of n points in a window w by h, pixel by pixel: across
+// between margins of 10 pixels, up the projection of 276 units stretched
+// to the window. Its vertical lines at the points floor(n·i / 8), from row
+// 10 to 266; its horizontal ones at 10 + 64·i from 10 to w - 10.
 std::vector<bool> grid_of(int n, int w, int h) {
-  double sx = double(w) / (n + 20), sy = double(h) / height;
+  double sy = double(h) / height;
   std::vector<bool> on(std::size_t(w) * std::size_t(h));
   auto set = [&](int x, int y) { on[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true; };
   for (int i = 0; i <= 8; i++)
-    for (int x : line_pixels((10 + std::int64_t(n) * i / 8) * sx, w))
+    for (int x : line_pixels(point_x(double(std::int64_t(n) * i / 8), n, w), w))
       for (int y = int(std::ceil(10 * sy - 0.5)); y < 266 * sy - 0.5; y++) set(x, y);
   for (int gy : {10, 74, 138, 202, 266})
     for (int y : line_pixels(gy * sy, h))
-      for (int x = int(std::ceil(10 * sx - 0.5)); x < (n + 10) * sx - 0.5; x++) set(x, y);
+      for (int x = 10; x < w - 10; x++) set(x, y);
   return on;
 }
 
@@ -130,14 +134,58 @@ void expect_grid(const Picture& p, int n) {
 // A label reads `text` with the left end of its baseline at (x, y): its
 // pixels, and no others of its colour around them, are those the server's
 // font `fixed` draws.
-void expect_label(const Picture& p, Display* d, const std::string& text, int x, int y) {
+void expect_label(const Picture& p, Display* d, const std::string& text, int x, int y,
+                  std::uint32_t colour = label) {
   std::set<std::pair<int, int>> want, got;
   for (auto [dx, dy] : glyph_pixels(d, text)) want.insert({x + dx, y + dy});
   for (int py = y - 3; py < y + 12; py++)
     for (int px = x - 1; px < x + 6 * int(text.size()) + 1; px++)
-      if (px >= 0 && py >= 0 && px < p.w && py < p.h && p.at(px, py) == label) got.insert({px, py});
+      if (px >= 0 && py >= 0 && px < p.w && py < p.h && p.at(px, py) == colour) got.insert({px, py});
   EXPECT_FALSE(want.empty());
   EXPECT_EQ(got, want) << "label " << text << " at " << x << ", " << y;
+}
+
+// Where the label `text` stands in the picture: the left ends of the
+// baselines at which its pixels are all there, in the labels' colour.
+std::vector<std::pair<int, int>> find_label(const Picture& p, Display* d, const std::string& text,
+                                            std::uint32_t colour = label) {
+  auto glyphs = glyph_pixels(d, text);
+  std::vector<std::pair<int, int>> found;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool all = !glyphs.empty();
+      for (auto [dx, dy] : glyphs)
+        if (!(all = all && p.at(x + dx, y + dy) == colour)) break;
+      if (all) found.push_back({x, y});
+    }
+  return found;
+}
+
+// A PNG file's pixels.
+Picture png_picture(const std::string& path) {
+  std::string size = sh("identify -format '%w %h' " + path).out;
+  Picture png{};
+  if (std::sscanf(size.c_str(), "%d %d", &png.w, &png.h) != 2) ADD_FAILURE() << path << ": " << size;
+  std::string rgb = sh("convert " + path + " rgb:-").out;
+  EXPECT_EQ(rgb.size(), std::size_t(png.w) * std::size_t(png.h) * 3);
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    png.px.push_back(std::uint32_t(std::uint8_t(rgb[i])) << 16 | std::uint32_t(std::uint8_t(rgb[i + 1])) << 8 |
+                     std::uint8_t(rgb[i + 2]));
+  return png;
+}
+
+// The picture without its top `rows`: a saved plot without its caption.
+Picture below(const Picture& p, int rows) {
+  Picture b{p.w, std::max(0, p.h - rows), {}};
+  if (p.px.size() >= std::size_t(p.w) * std::size_t(rows)) b.px.assign(p.px.begin() + std::ptrdiff_t(p.w) * rows, p.px.end());
+  return b;
+}
+
+// A saved picture's caption reads `lines` in black, one a line of 15 rows
+// from 4 rows below its top, 4 pixels in.
+void expect_caption(const Picture& png, Display* d, const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); i++)
+    expect_label(png, d, lines[i], 4, png.h - 1 - (4 + 15 * int(i)) - 11, 0);
 }
 
 class Dbplot : public TempDir {
@@ -191,6 +239,13 @@ Picture take(Session& s, int w = 0, int h = 0) {
   if (!pic) ADD_FAILURE() << s.error;
   return pic ? *pic : Picture{};
 }
+// Whether the window comes to show `want` within 10 s: after an event
+// whose answer the title does not tell.
+bool shows(Session& s, const Picture& want) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); std::chrono::steady_clock::now() < end;)
+    if (auto p = s.picture(); p && *p == want) return true;
+  return false;
+}
 // The same once it shows another than `from`.
 Picture take_after(Session& s, const Picture& from) {
   auto pic = s.picture_after(from);
@@ -206,9 +261,12 @@ TEST_F(Dbplot, UsageHelpVersionAndOpenFailures) {
     int status;
   } cases[] = {
       {{}, usage(exe), 1},
-      {{"-a", p("a.fft"), p("b.fft")}, usage(exe), 1},
-      {{"-r", "0", p("a.fft")}, usage(exe), 1},
-      {{"-r", "44100", "-a"}, usage(exe), 1},  // no path after the options
+      {{"-a", p("a.fft"), p("b.fft")}, "Can't open input file " + p("a.fft") + "\n", 1},  // two frames together
+      {{"-r", "0", p("a.fft")}, "-r wants a sample rate in Hz, got '0'\n" + usage(exe), 1},
+      {{"-r", "48k", p("a.fft")}, "-r wants a sample rate in Hz, got '48k'\n" + usage(exe), 1},
+      {{"-r", "44100", "-a"}, "a path is wanted after the options\n" + usage(exe), 1},
+      {{"-r", "48000"}, "a path is wanted after -r 48000\n" + usage(exe), 1},  // no file 48000
+      {{"-q", p("a.fft"), p("b.fft")}, "unknown option -q\n" + usage(exe), 1},
       {{"-r", p("f.fft")}, "Can't open input file " + p("f.fft") + "\n", 1},  // two words: a flag word
       {{"--version"}, "dbplot 1.0.0\n", 0},
       {{p("missing.fft")}, "Can't open input file " + p("missing.fft") + "\n", 1},
@@ -225,7 +283,7 @@ TEST_F(Dbplot, UsageHelpVersionAndOpenFailures) {
   auto help = run(exe, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(usage(exe))) << help.out;
-  for (const char* line : {"        -r RATE", "\n  Left, Right    pan by an eighth", "\n  h, ?  "})
+  for (const char* line : {"        -r RATE", "        -o OUT.png", "\n  Left, Right    pan by an eighth", "\n  h, ?  "})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 
@@ -255,16 +313,20 @@ TEST_F(Dbplot, NoDisplayOrNoVisualIsAMessageNotACrash) {
 TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
   // An all-zero frame in absolute mode: the data line lies on the bottom
   // grid line, black over grey.
+  // Frames of fewer than 380 points get a window 400 pixels wide, so that
+  // their labels fit in one row.
   struct {
     std::size_t length;
+    int w;
     std::vector<int> x;  // the vertical grid lines
   } cases[] = {
-      {2000, {10, 135, 260, 385, 510, 635, 760, 885, 1010}},
-      {200, {10, 22, 35, 47, 60, 72, 85, 97, 110}},
-      {17, {10, 11, 12, 13, 14, 15, 16, 17, 18}},
-      {2, {10, 10, 10, 10, 10, 10, 10, 10, 11}},
-      {1, {}},  // no point, no picture
-      {0, {}},
+      {2000, 1020, {10, 135, 260, 385, 510, 635, 760, 885, 1010}},
+      {800, 420, {10, 60, 110, 160, 210, 260, 310, 360, 410}},
+      {200, 400, {10, 55, 105, 150, 200, 245, 295, 340, 390}},
+      {17, 400, {10, 57, 105, 152, 200, 247, 295, 342, 390}},
+      {2, 400, {10, 10, 10, 10, 10, 10, 10, 10, 390}},
+      {1, 400, {}},  // no point, no picture
+      {0, 400, {}},
   };
   for (auto& c : cases) {
     int n = int(c.length / 2);
@@ -272,19 +334,20 @@ TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
     write_file(p("f.fft"), be(std::vector<float>(c.length, 0)));
     auto s = open({"-a", p("f.fft")});
     Picture pic = take(*s);
-    ASSERT_EQ(pic.w, n + 20);
+    ASSERT_EQ(pic.w, c.w);
     ASSERT_EQ(pic.h, height);
-    EXPECT_EQ(s->name(), p("f.fft"));
+    EXPECT_EQ(s->name(), p("f.fft") + (n == 0 ? "  (empty frame)" : ""));
     if (n == 0) {
       EXPECT_EQ(pic.count(white, 0, 0, pic.w, pic.h), pic.w * pic.h);
       continue;
     }
     expect_grid(pic, n);
     for (int x : c.x) EXPECT_EQ(pic.at(x, 100), grey) << x;
-    // The data line from vertex 10 to vertex n + 9.
+    // The data line from point 0 to point n - 1; a lone point is a dot.
+    int last = int(std::ceil(point_x(n - 1, n, c.w) - 0.5)) - 1;
     for (int y = 0; y < height; y++) {
       std::set<int> want;
-      if ((y == 9 || y == 10) && n > 1) want = span(10, n + 8);
+      if (y == 9 || y == 10) want = n > 1 ? span(10, last) : span(9, 10);
       EXPECT_EQ(pic.columns(y, 0), want) << "row " << y;
     }
   }
@@ -292,20 +355,21 @@ TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
 
 TEST_F(DbplotWindow, DataLineSitsAtItsScreenValue) {
   const float nan = NAN;
+  const int gap = -1, mark = -2;
   struct {
     const char* mode;
     std::vector<float> powers;
     std::vector<int> y;  // of each run; past 276 it is clipped away
+    std::string counts;
   } cases[] = {
-      // The maximum on the top line, half power at 253, zero power and a
-      // NaN (the maximum takes no notice of it) on the bottom line.
-      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, 2e6}, {10, 266, 253, 240, 223, 10, 10, 266}},
-      // An infinite power on the top line; the others against the
-      // strongest finite one, as if it were not there.
-      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 266, 253, 240, 223, 10, 10, 266}},
-      // 1e6 is 0 dB at this length (n = 1024), 2e6 lies above the plot;
-      // an infinite power on the top line.
-      {"-a", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 278, 266, 253, 236, 10, 10, 266}},
+      // The maximum on the top line, half power at 253, zero power on the
+      // bottom line; a NaN (the maximum takes no notice of it) a gap.
+      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, 2e6}, {10, 266, 253, 240, 223, gap, 10, 266}, "  (128 NaN)"},
+      // An infinite power a mark of its own standing on the top line; the
+      // others against the strongest finite one, as if it were not there.
+      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 266, 253, 240, 223, gap, 10, mark}, "  (128 inf, 128 NaN)"},
+      // 1e6 is 0 dB at this length (n = 1024), 2e6 lies above the plot.
+      {"-a", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 278, 266, 253, 236, gap, 10, mark}, "  (128 inf, 128 NaN)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.powers[7]));
@@ -313,9 +377,17 @@ TEST_F(DbplotWindow, DataLineSitsAtItsScreenValue) {
     auto s = open({c.mode, p("f.fft")});
     Picture pic = take(*s);
     ASSERT_EQ(pic.w, 1044);
-    for (int j = 0; j < 8; j++) EXPECT_EQ(pic.rows(run_column(j)), at_row(c.y[j])) << "run " << j;
+    for (int j = 0; j < 8; j++) {
+      std::set<int> want = c.y[j] == gap ? std::set<int>{} : c.y[j] == mark ? span(258, 264) : at_row(c.y[j]);
+      EXPECT_EQ(pic.rows(run_column(j)), want) << "run " << j;
+    }
     s->pointer(run_column(7), 100);
-    std::string want = p("f.fft") + (c.powers[7] == inf ? "  bin 960  inf dB" : "  bin 960  0.0 dB");
+    std::string want = p("f.fft") + c.counts + (c.powers[7] == inf ? "  bin 960  inf dB" : "  bin 960  0.0 dB");
+    EXPECT_EQ(s->name_once(want), want);
+    // The peak is the strongest finite point.
+    s->pointer(640, 900);
+    s->key(XK_p);
+    want = p("f.fft") + c.counts + (c.mode[0] ? "  peak  bin 128  3.0 dB" : "  peak  bin 128  0.0 dB");
     EXPECT_EQ(s->name_once(want), want);
   }
 }
@@ -363,13 +435,13 @@ TEST_F(DbplotWindow, AllZeroAndAllNanFrames) {
   Picture normalised = shot({p("f.fft")}), absolute = shot({"-a", p("f.fft")});
   EXPECT_TRUE(normalised == absolute);
   EXPECT_EQ(normalised.rows(16), (std::set<int>{9, 10}));
-  // Nothing finite to level by: the title says so.
+  // Nothing finite to level by: the title says so; no line at all.
   write_file(p("f.fft"), be(std::vector<float>(200, NAN)));
   auto s = open({p("f.fft")});
-  EXPECT_TRUE(take(*s) == normalised);
-  std::string want = p("f.fft") + "  (no finite value)";
+  EXPECT_EQ(take(*s).count(0, 0, 0, 400, height), 0);
+  std::string want = p("f.fft") + "  (no finite value)  (100 NaN)";
   EXPECT_EQ(s->name_once(want), want);
-  s->pointer(50, 100);
+  s->pointer(int(point_x(40, 100, 400)), 100);
   want += "  bin 40  NaN";
   EXPECT_EQ(s->name_once(want), want);
 }
@@ -380,13 +452,14 @@ TEST_F(DbplotWindow, ALongPathIsCutInTheTitleOnly) {
   mkdir(dir.c_str(), 0777);
   write_file(path, be({1, 2, 3, 4}));
   auto s = open({path});
-  EXPECT_EQ(take(*s).w, 22);
+  EXPECT_EQ(take(*s).w, 400);
   EXPECT_EQ(s->name(), path.substr(0, 511));
 }
 
 TEST_F(DbplotWindow, ResizeStretchesThePlot) {
   write_file(p("f.fft"), be(std::vector<float>(2000, 0)));  // the grid alone, data on the bottom line
   auto s = open({"-a", p("f.fft")});
+  s->pointer(1270, 1000);  // off the window at every size
   Picture first = take(*s, 1020, height);
   for (auto [w, h] : {std::pair{700, 552}, {1200, 200}, {1020, height}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -460,7 +533,7 @@ TEST_F(DbplotWindow, AFittedPeakReadsAtItsBinAndZeroDb) {
   Picture pic = take(*s);
   ASSERT_EQ(pic.w, 1280);
   // The column whose run holds the peak, and the one left of it, show it.
-  int c = int(std::ceil((16385 + 10) * 1280.0 / (n + 20) - 0.5));
+  int c = int(std::ceil(point_x(16385, n, 1280) - 0.5));
   for (int x : {c - 1, c}) {
     EXPECT_TRUE(pic.black(x, 265)) << x;
     s->pointer(x, 100);
@@ -482,6 +555,7 @@ TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
   EXPECT_EQ(s->name_once(name + "  bin 448  -6.0 dB"), name + "  bin 448  -6.0 dB");
   s->pointer(558, 100);
   EXPECT_EQ(s->name_once(name + "  bin 498  -6.0 dB"), name + "  bin 498  -6.0 dB");
+  s->pointer(640, 900);  // the readout away
   Picture zoomed = take_after(*s, whole);
   // Run 3 (-6 dB, row 240) now ends at point 512, column 10 + 2 * 288.
   EXPECT_TRUE(zoomed.black(583, 240));
@@ -498,14 +572,18 @@ TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
     std::string want = name + "  bin " + std::to_string(548 + i) + "  -10.0 dB";
     s->pointer(558 + i++, 100);
     EXPECT_EQ(s->name_once(want), want);
-    EXPECT_TRUE(s->picture() == whole);
+    s->pointer(640, 900);
+    EXPECT_TRUE(shows(*s, whole));
     s->button(ButtonPress, Button4, 300);
     s->button(ButtonPress, Button4, 300);
   }
   // Out as far as it goes is the whole frame again: column 300, point 290.
   for (int out = 0; out < 3; out++) s->button(ButtonPress, Button5, 300);
   EXPECT_EQ(s->name_once(name + "  bin 290  -3.0 dB"), name + "  bin 290  -3.0 dB");
-  EXPECT_TRUE(s->picture() == whole);
+  // The wheel was turned over column 300: the pointer leaves from there.
+  s->pointer(300, 100);
+  s->pointer(640, 900);
+  EXPECT_TRUE(shows(*s, whole));
 }
 
 TEST_F(DbplotWindow, AWheelTurnDuringADragCarriesOn) {
@@ -693,28 +771,39 @@ TEST_F(DbplotWindow, LabelsNameTheGridLines) {
     auto s = open(hz ? std::vector<std::string>{"-r", "8000", p("f.fft")} : std::vector<std::string>{p("f.fft")});
     Picture pic = take(*s);
     expect_label(pic, s->d, "0 dB", 13, 252);
-    expect_label(pic, s->d, "-15", 13, 207);
     expect_label(pic, s->d, "-60", 13, 15);
+    if (hz) {
+      // With a rate, round values: every 500 Hz, 128 pixels apart, and
+      // every 10 dB.
+      expect_label(pic, s->d, "-50", 13, 10 + 42 + 5);
+      expect_label(pic, s->d, "0.5 kHz", 141, 252);
+      expect_label(pic, s->d, "4.0 kHz", 1034 - 3 - 42, 252);
+      continue;
+    }
+    expect_label(pic, s->d, "-15", 13, 207);
     expect_label(pic, s->d, "0", 13, 238);  // a row down, clear of 0 dB
-    expect_label(pic, s->d, hz ? "500" : "128", 141, 252);
-    expect_label(pic, s->d, hz ? "4000" : "1024", 1034 - 3 - 24, 252);
-    if (hz) continue;
-    // Zoomed in: other points at the same lines; 20 dB more: other levels.
+    expect_label(pic, s->d, "128", 141, 252);
+    expect_label(pic, s->d, "1024", 1034 - 3 - 24, 252);
+    // Zoomed in (points 256 to 768): round values, every 50 points and
+    // 10 dB; 20 dB more: every 20 dB.
     s->key(XK_equal);
     pic = take_after(*s, pic);
-    expect_label(pic, s->d, "320", 141, 252);
-    expect_label(pic, s->d, "256", 13, 238);
+    expect_label(pic, s->d, "300", 10 + 2 * 44 + 3, 252);
+    expect_label(pic, s->d, "-50", 13, 10 + 42 + 5);
     s->key(XK_bracketright);
     pic = take_after(*s, pic);
     expect_label(pic, s->d, "-80", 13, 15);
     expect_label(pic, s->d, "-20", 13, 207);
   }
-  // The data line over a label: at -12 dB, row 214, through "-15".
+  // The data line all along a label's place: at -12 dB, row 214, through
+  // "-15". The label stands on a white ground over it, whole.
   auto v = peaks(1024, {{0, 1}}, 0.0630957f);
   write_file(p("f.fft"), v);
-  Picture pic = shot({p("f.fft")});
-  EXPECT_GT(pic.count(label, 13, 205, 31, 219), 10);
-  for (int x = 13; x < 31; x++) EXPECT_EQ(pic.rows(x), (std::set<int>{213, 214})) << x;
+  auto s = open({p("f.fft")});
+  Picture pic = take(*s);
+  expect_label(pic, s->d, "-15", 13, 207);
+  for (int x = 12; x < 32; x++) EXPECT_EQ(pic.rows(x, 0), std::set<int>{}) << x;
+  for (int x = 33; x < 40; x++) EXPECT_EQ(pic.rows(x, 0), (std::set<int>{213, 214})) << x;
 }
 
 TEST_F(DbplotWindow, AFileRewrittenOrReplacedIsReadAgain) {
@@ -729,9 +818,10 @@ TEST_F(DbplotWindow, AFileRewrittenOrReplacedIsReadAgain) {
   louder[3] = 1e6;
   write_file(p("new"), runs(louder));
   ASSERT_EQ(rename(p("new").c_str(), path.c_str()), 0);
-  Picture replaced = take_after(*s, zoomed);
+  take_after(*s, zoomed);
   s->pointer(458, 100);  // point 480 of run 3
   EXPECT_EQ(s->name_once(path + "  bin 480  -3.0 dB"), path + "  bin 480  -3.0 dB");
+  Picture replaced = take(*s);
   // Gone: the picture stays, the title says so.
   ASSERT_EQ(unlink(path.c_str()), 0);
   EXPECT_EQ(s->name_once(path + "  (file gone)  bin 480  -3.0 dB"), path + "  (file gone)  bin 480  -3.0 dB");
@@ -770,16 +860,13 @@ TEST_F(DbplotWindow, SavesTheWindowsPictureAsPng) {
   Picture pic = take(*s, 700, 400);
   s->key(XK_s);
   EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.png") + "\n");
-  // 700 by 400, 8-bit RGB, as its header says.
+  // 700 by 400 and a caption strip of two lines above, 8-bit RGB, as its
+  // header says.
   EXPECT_EQ(bits_of(read_file(p("f.fft.png")).substr(0, 28)),
-            (std::vector<std::uint32_t>{0x89504e47, 0x0d0a1a0a, 13, 0x49484452, 700, 400, 0x08020000}));
-  std::string rgb = sh("convert " + p("f.fft.png") + " rgb:-").out;
-  ASSERT_EQ(rgb.size(), std::size_t(700 * 400 * 3));
-  Picture png{700, 400, {}};
-  for (std::size_t i = 0; i < rgb.size(); i += 3)
-    png.px.push_back(std::uint32_t(std::uint8_t(rgb[i])) << 16 | std::uint32_t(std::uint8_t(rgb[i + 1])) << 8 |
-                     std::uint8_t(rgb[i + 2]));
-  EXPECT_TRUE(png == pic);
+            (std::vector<std::uint32_t>{0x89504e47, 0x0d0a1a0a, 13, 0x49484452, 700, 400 + 39, 0x08020000}));
+  Picture png = png_picture(p("f.fft.png"));
+  EXPECT_TRUE(below(png, 39) == pic);
+  expect_caption(png, s->d, {p("f.fft"), "no rate  normalised  0 dB at the top, 60 dB shown  bins 0 to 1023  linear axis"});
   EXPECT_EQ(files(), (std::set<std::string>{"f.fft", "f.fft.png"}));
 
   // Where the file cannot be put (a directory stands there) it says so and
@@ -859,7 +946,11 @@ TEST_F(DbplotWindow, FramesAtTheEdgesOfSinglePrecision) {
     write_file(p("f.fft"), c.frame);
     Picture got = shot({p("f.fft")});
     write_file(p("f.fft"), c.like);
-    EXPECT_TRUE(got == shot({p("f.fft")}));
+    Picture like = shot({p("f.fft")});
+    // A NaN has no place on the line: the first segment is missing.
+    int from = c.frame == nan_dc ? 12 : 0;
+    EXPECT_EQ(got.w, like.w);
+    for (int x = from; x < got.w; x++) EXPECT_EQ(got.rows(x), like.rows(x)) << x;
   }
 }
 
@@ -873,12 +964,15 @@ TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
     std::vector<std::pair<int, float>> peaks;  // a point of power 1 at 0 dB, 0.1 at -10 dB
   } cases[] = {
       {4096, {{3003, 1}, {1000, 0.1f}}},     // 8,192 values: once 4,116 pixels wide
-      {70000, {{69000, 1}, {40000, 0.1f}}},  // 140,000: once a picture of the first 4,464 points
+      // 140,000: once a picture of the first 4,464 points. (Not under the
+      // last line's label, which could stand nowhere else.)
+      {70000, {{65000, 1}, {40000, 0.1f}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.n);
     write_file(p("f.fft"), peaks(c.n, c.peaks));
     Session s(narrow.display, plot_of({p("f.fft")}));
+    s.pointer(630, 470);  // off the window, where its readout would cover the plot
     auto pic = s.picture();
     ASSERT_TRUE(pic) << s.error;
     EXPECT_EQ(pic->w, 640);
@@ -887,7 +981,7 @@ TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
     for (auto [k, power] : c.peaks) {
       // A point's run stands at the column its vertex falls in, two pixels
       // wide: a line from the bottom up to the peak.
-      int x = int(std::ceil((10 + k) * 640.0 / (c.n + 20) - 0.5));
+      int x = int(std::ceil(point_x(k, c.n, 640) - 0.5));
       std::set<int> want = span(9, power == 1 ? 265 : 222);  // peaks at rows 266 and 223
       // (Where the peak is its column's last point, the line goes on from
       // it to the next column's first, and row 9 is left out.)
