@@ -1,13 +1,17 @@
 // dbplot end to end: its messages, and its plot read back from a real window
 // on a private Xvfb server drawn by Mesa's software renderer.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <set>
 #include <thread>
@@ -952,6 +956,322 @@ TEST_F(DbplotWindow, FramesAtTheEdgesOfSinglePrecision) {
     EXPECT_EQ(got.w, like.w);
     for (int x = from; x < got.w; x++) EXPECT_EQ(got.rows(x), like.rows(x)) << x;
   }
+}
+
+// The spectrum of a block of `size` samples at 48 kHz under a Hann window:
+// tones of the given frequencies and amplitudes, as a frame.
+std::string hann_tones(int size, const std::vector<std::pair<double, double>>& tones) {
+  std::vector<double> x(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; i++) {
+    double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / size);
+    for (auto [hz, a] : tones) x[std::size_t(i)] += w * a * std::sin(2 * M_PI * hz * i / 48000);
+  }
+  std::vector<double> c(static_cast<std::size_t>(size)), sn(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; i++) c[std::size_t(i)] = std::cos(2 * M_PI * i / size), sn[std::size_t(i)] = std::sin(2 * M_PI * i / size);
+  std::vector<float> f(static_cast<std::size_t>(size));
+  for (int k = 0; k < size / 2; k++) {
+    double re = 0, im = 0;
+    for (int i = 0; i < size; i++) {
+      std::size_t t = std::size_t((std::int64_t(i) * k) % size);
+      re += x[std::size_t(i)] * c[t], im -= x[std::size_t(i)] * sn[t];
+    }
+    if (k == 0) f[0] = float(re);
+    else f[std::size_t(2 * k)] = float(re), f[std::size_t(2 * k + 1)] = float(im);
+  }
+  return be(f);
+}
+
+// The title once it holds `part` (within 10 s), or the last one seen.
+std::string title_having(Session& s, const std::string& part) {
+  std::string t;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       (t = s.name()).find(part) == std::string::npos && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  return t;
+}
+
+// The number after `word` in a title, or NaN.
+double after(const std::string& title, const std::string& word) {
+  auto at = title.find(word);
+  return at == std::string::npos ? NAN : std::atof(title.c_str() + at + word.size());
+}
+
+TEST_F(DbplotWindow, TheWheelKeepsAToneUnderThePointer) {
+  // 1,048,576 values at 48 kHz, a tone at 12,345 Hz at -40 dB over a floor
+  // at -80; 13 steps in about it, it stays under the pointer.
+  int n = 524288;
+  long k = std::lround(12345 / (48000.0 / (2 * n)));
+  write_file(p("f.fft"), peaks(n, {{int(k), 1e-4f}, {100, 1}}, 1e-8f));
+  auto s = open({"-r", "48000", p("f.fft")});
+  Picture pic = take(*s);
+  ASSERT_EQ(pic.w, 1280);
+  int x = int(std::ceil(point_x(double(k), n, 1280) - 0.5));
+  s->pointer(x, 100);
+  std::string bin = "  bin " + std::to_string(k) + "  ";
+  EXPECT_NE(title_having(*s, bin).find(bin), std::string::npos);
+  for (int i = 0; i < 13; i++) s->button(ButtonPress, Button4, x);
+  // Then 64 points across: the tone's vertex at the pointer.
+  s->pointer(x, 101);
+  std::string want = p("f.fft") + bin + "12345.016 Hz  -40.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+  s->pointer(640, 900);
+  pic = take(*s);
+  // The line's top there: -40 dB, row 95.
+  EXPECT_TRUE(pic.black(x, 94) || pic.black(x - 1, 94));
+}
+
+TEST_F(DbplotWindow, AZoomedLogarithmicViewHasLabelledLines) {
+  // 1,031 to 1,652 Hz at 48 kHz: inside a decade, lines every 50 Hz.
+  write_file(p("f.fft"), peaks(32768, {{1000, 1}}, 1e-4f));
+  auto s = open({"-r", "48000", "-l", "-x", "1031:1652", p("f.fft")});
+  Picture pic = take(*s);
+  int labelled = 0;
+  for (int hz = 1050; hz <= 1650; hz += 50) labelled += !find_label(pic, s->d, std::to_string(hz) + " Hz").empty();
+  EXPECT_GE(labelled, 10);
+}
+
+TEST_F(DbplotWindow, RoundValuesAt44100Hz) {
+  write_file(p("f.fft"), be(std::vector<float>(2048, 1)));
+  auto s = open({"-r", "44100", p("f.fft")});
+  Picture pic = take(*s);
+  // 2 kHz at x = 10 + 2000 / 21.53 Hz, its label 3 pixels right.
+  for (int khz : {2, 10, 20}) {
+    int x = int(std::lround(10 + khz * 1000 / (44100.0 / 2048)));
+    auto at = find_label(pic, s->d, std::to_string(khz) + " kHz");
+    EXPECT_NE(std::find(at.begin(), at.end(), std::pair{x + 3, 252}), at.end()) << khz;
+    EXPECT_EQ(pic.at(x, 150), grey) << khz;
+  }
+  EXPECT_TRUE(find_label(pic, s->d, "2756").empty());
+  expect_label(pic, s->d, "-50", 13, 57);
+}
+
+TEST_F(DbplotWindow, LabelsGoWhereTheDataLeavesRoom) {
+  // 140 dB shown; noise about -120 dB over the left three quarters, a
+  // quiet -135 dB on the right, a tone at 0 dB. The label of the -120 line
+  // goes to the line's right end, the data line stays whole.
+  std::vector<std::pair<int, float>> at{{100, 1}};
+  std::uint32_t seed = 1;
+  for (int k = 1; k < 768; k++) {
+    seed = seed * 1664525 + 1013904223;
+    if (k != 100) at.push_back({k, std::pow(10.0f, (-123 + 6 * float(seed >> 8) / 16777216.0f) / 10)});
+  }
+  write_file(p("f.fft"), peaks(1024, at, std::pow(10.0f, -13.5f)));
+  auto s = open({"-d", "140", p("f.fft")});
+  Picture pic = take(*s);
+  EXPECT_EQ(find_label(pic, s->d, "-120"), (std::vector<std::pair<int, int>>{{1034 - 3 - 24, 46 + 5}}));
+  EXPECT_EQ(find_label(pic, s->d, "-140"), (std::vector<std::pair<int, int>>{{13, 15}}));
+  // Every column of the line one run of black, nothing cut out of it.
+  for (int x = 10; x < 1033; x++) {
+    auto rows = pic.rows(x, 0);
+    ASSERT_FALSE(rows.empty()) << x;
+    EXPECT_EQ(int(rows.size()), *rows.rbegin() - *rows.begin() + 1) << x;
+  }
+}
+
+TEST_F(DbplotWindow, MarginsArePixelsForAWideFrame) {
+  // 65,536 values on a screen 1,280 wide: 10 white pixels either side.
+  write_file(p("f.fft"), be(std::vector<float>(65536, 0)));
+  auto s = open({"-a", p("f.fft")});
+  Picture pic = take(*s);
+  ASSERT_EQ(pic.w, 1280);
+  expect_grid(pic, 32768);
+  EXPECT_EQ(pic.count(white, 0, 0, 9, height), 9 * height);
+  EXPECT_EQ(pic.count(white, 1271, 0, 1280, height), 9 * height);
+  EXPECT_EQ(pic.columns(10, 0), span(10, 1269));
+}
+
+TEST_F(DbplotWindow, MarkersPeaksAndTheRefinedPeak) {
+  // A Hann-windowed 1,000 Hz tone with harmonics 10 and 20 dB down, 8,192
+  // samples at 48 kHz: 4,096 points, 5.86 Hz a bin.
+  write_file(p("f.fft"), hann_tones(8192, {{1000, 1}, {2000, 0.316}, {3000, 0.1}}));
+  auto s = open({"-r", "48000", p("f.fft")});
+  take(*s);
+  std::string name = p("f.fft");
+  s->key(XK_p);
+  std::string t = title_having(*s, "  peak  bin 171  1002.0 Hz  0.0 dB  fit ");
+  EXPECT_NE(t.find("  peak  bin 171  1002.0 Hz  0.0 dB  fit "), std::string::npos) << t;
+  EXPECT_NEAR(after(t, "  fit "), 1000, 1) << t;
+  // A marker on the peak, then the next peaks down and up by level.
+  s->key(XK_m);
+  struct {
+    KeySym key;
+    long bin;
+  } steps[] = {{XK_n, 341}, {XK_n, 512}, {XK_N, 341}, {XK_N, 171}};
+  for (auto [key, bin] : steps) {
+    s->key(key, key == XK_N ? ShiftMask : 0);
+    std::string want = "  marker  bin " + std::to_string(bin) + "  ";
+    EXPECT_NE(title_having(*s, want).find(want), std::string::npos) << bin;
+  }
+  // The pointer over the third harmonic reads its distance from the marker.
+  s->pointer(int(std::ceil(point_x(512, 4096, 1280) - 0.5)), 100);
+  t = title_having(*s, "\u0394");
+  EXPECT_NE(t.find("  bin 512  3000.0 Hz  "), std::string::npos) << t;
+  EXPECT_NE(t.find("  \u0394 1998.0 Hz  \u0394 -"), std::string::npos) << t;
+  EXPECT_NEAR(after(t, "Hz  \u0394 "), -20, 1) << t;
+  // M takes it away.
+  s->key(XK_M, ShiftMask);
+  s->pointer(640, 900);
+  std::string want = name + "  peak  bin 171  1002.0 Hz  0.0 dB  fit ";
+  t = title_having(*s, want);
+  EXPECT_TRUE(t.starts_with(want)) << t;
+  EXPECT_EQ(t.find("marker"), std::string::npos) << t;
+}
+
+TEST_F(DbplotWindow, FullScaleLevels) {
+  // A bin of magnitude 1 is 0 dBFS, one of 0.1 -20 dBFS.
+  std::vector<float> v(2048, 0);
+  v[2 * 100] = 1;
+  v[2 * 300 + 1] = 0.1f;
+  write_file(p("f.fft"), be(v));
+  for (auto args : {std::vector<std::string>{"-f", p("f.fft")}, {"-f", "-r", "48000", p("f.fft")}}) {
+    auto s = open(args);
+    Picture pic = take(*s);
+    std::string hz = args.size() > 2 ? "  2343.8 Hz" : "";
+    for (auto [k, level] : {std::pair{100, "0.0"}, {300, "-20.0"}}) {
+      s->pointer(10 + k, 100);
+      std::string want = p("f.fft") + "  bin " + std::to_string(k) +
+                         (hz.empty() ? "" : k == 100 ? "  2343.8 Hz" : "  7031.2 Hz") + "  " + level + " dBFS";
+      EXPECT_EQ(s->name_once(want), want);
+    }
+    EXPECT_FALSE(find_label(pic, s->d, "0 dBFS").empty());
+    s->pointer(640, 900);
+    s->key(XK_p);
+    std::string want = p("f.fft") + "  peak  bin 100" + hz + "  0.0 dBFS";
+    EXPECT_EQ(s->name_once(want), want);
+  }
+}
+
+TEST_F(DbplotWindow, ThreeFramesTogether) {
+  // Tones at bins 100, 300 and 500, at 0, -20 and -40 dB of the strongest
+  // point of all; c.fft of half the length spans half the width.
+  write_file(p("a.fft"), peaks(1024, {{100, 1}}, 1e-6f));
+  write_file(p("b.fft"), peaks(1024, {{300, 0.01f}}, 1e-6f));
+  write_file(p("c.fft"), peaks(512, {{250, 1e-4f}}, 1e-6f));
+  auto s = open({p("a.fft"), p("b.fft"), p("c.fft")});
+  Picture pic = take(*s);
+  std::string name = p("a.fft") + " + " + p("b.fft") + " + " + p("c.fft");
+  EXPECT_EQ(s->name(), name);
+  const std::uint32_t blue = 0x1f5fd0, orange = 0xe07000;
+  EXPECT_GT(pic.count(0, 105, 200, 115, 276), 0);        // a's tone
+  EXPECT_GT(pic.count(blue, 305, 150, 315, 200), 0);     // b's at -20 dB
+  EXPECT_GT(pic.count(orange, 255, 80, 265, 130), 0);    // c's at -40 dB
+  EXPECT_EQ(pic.count(orange, 10 + 512 + 2, 0, 1044, 200), 0);  // below the legend
+  // The legend: each name in its colour.
+  for (auto [file, colour] : {std::pair{"a.fft", 0u}, {"b.fft", blue}, {"c.fft", orange}})
+    EXPECT_EQ(find_label(pic, s->d, file, colour).size(), 1u) << file;
+  // Each frame's level at the pointer, in the title and in the box.
+  s->pointer(10 + 250, 100);
+  std::string want = name + "  bin 250  -60.0 dB  -60.0 dB  -40.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+  Picture box = take_after(*s, pic);
+  EXPECT_EQ(find_label(box, s->d, "-40.0 dB", orange).size(), 1u);
+  EXPECT_EQ(find_label(box, s->d, "-60.0 dB", blue).size(), 1u);
+  EXPECT_EQ(find_label(box, s->d, "bin 250", 0).size(), 1u);
+  // Past c's end, c has nothing.
+  s->pointer(10 + 700, 100);
+  want = name + "  bin 700  -60.0 dB  -60.0 dB  -";
+  EXPECT_EQ(s->name_once(want), want);
+}
+
+TEST_F(DbplotWindow, ATableOfTheShownRange) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({"-r", "8000", p("f.fft")});
+  take(*s);
+  s->key(XK_equal);  // points 256 to 768
+  s->key(XK_c);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.csv") + "\n");
+  // Each level as the plot takes it: the power in single precision, its
+  // ratio to the strongest, 10 log10 in double, rounded to float.
+  auto f = bits_of(runs(levels8));
+  auto power = [&](int k) {
+    float re = std::bit_cast<float>(f[std::size_t(k ? 2 * k : 0)]), im = k ? std::bit_cast<float>(f[std::size_t(2 * k + 1)]) : 0;
+    return k ? im * im + re * re : re * re;
+  };
+  float scale = float(1.0 / double(power(128)));
+  std::istringstream table(read_file(p("f.fft.csv")));
+  std::string line;
+  std::getline(table, line);
+  EXPECT_EQ(line, "bin,Hz," + p("f.fft"));
+  int k = 256;
+  for (; std::getline(table, line); k++) {
+    int bin;
+    double hz;
+    char level[64];
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%63s", &bin, &hz, level), 3) << line;
+    EXPECT_EQ(bin, k);
+    EXPECT_EQ(hz, k * 8000.0 / 2048);
+    float want = float(10.0 * std::log(double(power(k) * scale)) / std::log(10.0));
+    EXPECT_EQ(std::stof(level), want) << line;
+  }
+  EXPECT_EQ(k, 769);
+}
+
+TEST_F(DbplotWindow, APictureWithoutADisplayIsTheWindows) {
+  // The same view, with markers and a caption, drawn in a window and saved
+  // with `s`, and drawn with -o where there is no display at all.
+  write_file(p("f.fft"), hann_tones(2048, {{1000, 1}, {2000, 0.316}, {3000, 0.1}}));
+  write_file(p("g.fft"), hann_tones(2048, {{1500, 0.1}, {3000, 0.05}}));
+  std::vector<std::string> view{"-r", "48000", "-l", "-p", "-m", "3000", "-d", "80", "-x", "100:20000"};
+  auto args = view;
+  args.insert(args.end(), {p("f.fft"), p("g.fft")});
+  auto s = open(args);
+  take(*s);
+  s->key(XK_s);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.png") + "\n");
+  std::string words;
+  for (auto& w : args) words += " '" + w + "'";
+  auto r = sh("unset DISPLAY; LIBGL_ALWAYS_SOFTWARE=1 exec " + exe + " -o " + p("out.png") + words);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  Picture window = png_picture(p("f.fft.png")), drawn = png_picture(p("out.png"));
+  EXPECT_EQ(drawn.w, 1044);
+  EXPECT_TRUE(drawn == window);
+  expect_caption(drawn, s->d, {p("f.fft")});
+  expect_label(drawn, s->d, p("g.fft"), 4, drawn.h - 1 - 19 - 11, 0x1f5fd0);  // in its trace's colour
+  // Failures: a message and status 1.
+  mkdir(p("dir.png").c_str(), 0777);
+  r = sh("unset DISPLAY; exec " + exe + " -o " + p("dir.png") + words);
+  EXPECT_EQ(r.out, "Can't write " + p("dir.png") + "\n");
+  EXPECT_EQ(r.status, 1);
+  r = sh("unset DISPLAY; exec " + exe + " -o " + p("x.png") + " -a " + p("missing.fft"));
+  EXPECT_EQ(r.out, "Can't open input file " + p("missing.fft") + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(p("x.png")));
+}
+
+TEST_F(DbplotWindow, AFileTooLongOrTooLargeForMemoryKeepsThePicture) {
+  std::string path = p("f.fft");
+  write_file(path, runs(levels8));
+  auto s = open({path});
+  Picture first = take(*s);
+  // Grown past what a frame may hold: 9 GiB, sparse.
+  ASSERT_EQ(truncate(path.c_str(), 9LL << 30), 0);
+  EXPECT_EQ(s->name_once(path + "  (file too long)"), path + "  (file too long)");
+  EXPECT_TRUE(s->picture() == first);
+  EXPECT_TRUE(s->proc.running());
+  // Back to a frame: read again.
+  write_file(p("new"), runs(levels8));
+  ASSERT_EQ(rename(p("new").c_str(), path.c_str()), 0);
+  EXPECT_EQ(s->name_once(path), path);
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  // Under a limit of memory: 100 million values cannot be had.
+  std::ifstream status("/proc/" + std::to_string(s->proc.pid) + "/status");
+  long vm = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) vm = std::atol(line.c_str() + 7);
+  ASSERT_GT(vm, 0);
+  rlimit limit{rlim_t(vm + 65536) * 1024, rlim_t(vm + 65536) * 1024};
+  ASSERT_EQ(prlimit(s->proc.pid, RLIMIT_AS, &limit, nullptr), 0);
+  ASSERT_EQ(truncate(path.c_str(), 400000000), 0);
+  EXPECT_EQ(s->name_once(path + "  (file too large for memory)"), path + "  (file too large for memory)");
+  EXPECT_TRUE(s->picture() == first);
+  s->key(XK_r);
+  s->pointer(458, 100);
+  std::string want = path + "  (file too large for memory)  bin 448  -6.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+  EXPECT_TRUE(s->proc.running());
+  s->key(XK_q);
+  EXPECT_EQ(s->proc.status(10), 0);
 }
 
 // A smaller screen than the frame is wide: the window takes the screen's
