@@ -3,7 +3,7 @@
 # a tone with harmonics and noise, their magnitudes, the average of those,
 # its levels, a difference and a text list; then the plot of the average.
 # With DISPLAY set the plot opens there (Ctrl-C ends it); without, it is
-# drawn on a virtual display and saved as a PNG.
+# drawn without a display (dbplot -o) and saved as a PNG.
 #   ./demo.sh          installs what is missing, builds build/, runs there
 #   ./demo.sh BUILD    runs with the programs of the build directory BUILD
 set -eu
@@ -42,30 +42,9 @@ if [ -n "${DISPLAY:-}" ]; then
   exec dbplot avg.fft
 fi
 
-# No display: a virtual one, a screenshot of the window, then both stopped.
+# No display: the plot drawn offscreen, with its caption, into a PNG file.
 png=$out/dbplot.png
-exec 3>"$out/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1100x300x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-trap 'kill $xvfb $plot 2>/dev/null || :' EXIT
-plot=
-for _ in $(seq 100); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
-DISPLAY=:$(cat "$out/xvfb.display")
-export DISPLAY
-printf '\n$ %s\n' "dbplot avg.fft    (on virtual display $DISPLAY)"
-dbplot avg.fft >"$out/dbplot.out" &
-plot=$!
-for _ in $(seq 200); do grep -q 1 "$out/dbplot.out" 2>/dev/null && break; sleep 0.1; done
-grep -q 1 "$out/dbplot.out" || { echo "dbplot did not start: $(cat "$out/dbplot.out")"; exit 1; }
-# The window sits at the top left: 1024 points + 20 wide, 276 high. It is
-# drawn once shown: the picture is taken when two in a row agree and show
-# the plot.
-shot=
-for _ in $(seq 100); do
-  import -window root -crop 1044x276+0+0 +repage "$png"
-  last=$shot shot=$(md5sum <"$png")
-  [ "$shot" = "$last" ] && convert "$png" -format %c histogram:info:- | grep -q '#000000' && break
-  sleep 0.1
-done
+printf '\n$ %s\n' "dbplot -o $png avg.fft    (no display)"
+dbplot -o "$png" avg.fft
 echo "the plot is saved in $png"
+
