@@ -121,16 +121,18 @@ void marks(const Plot& p, int width, int height) {
 }
 
 // What the data, its marks and the legend cover: anything drawn so far
-// that is neither white nor grid.
+// that is neither white nor grid. Read in the renderer's own order of
+// bytes, which it hands over fastest.
 Mask covered(int width, int height) {
-  Image im = read_pixels(width, height);
-  Mask m{width, height, std::vector<bool>(std::size_t(width) * std::size_t(height))};
-  for (int y = 0; y < height; y++)
-    for (int x = 0; x < width; x++) {
-      auto* px = &im.rgb[(std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 3];
-      unsigned c = unsigned(px[0]) << 16 | unsigned(px[1]) << 8 | px[2];
-      m.on[std::size_t(y) * std::size_t(width) + std::size_t(x)] = c != 0xffffff && c != grid_grey && c != minor_grey;
-    }
+  std::vector<GLuint> px(std::size_t(width) * std::size_t(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  Mask m{width, height, std::vector<bool>(px.size())};
+  for (std::size_t i = 0; i < px.size(); i++) {
+    unsigned c = px[i] & 0xffffff;
+    m.on[i] = c != 0xffffff && c != grid_grey && c != minor_grey;
+  }
   return m;
 }
 
