@@ -12,7 +12,6 @@
 #include "keys.h"
 #include "labels.h"
 #include "peaks.h"
-#include "picture.h"
 #include "readout.h"
 
 namespace {
