@@ -50,10 +50,19 @@ int picture(const Plot& p, const Args& a) {
   int width = a.width ? a.width : std::min(std::max(p.n() + margins, min_window_width), max_picture_width);
   int height = a.height ? a.height : plot_height;
   const char* why = "";
-  if (!offscreen_context(width, height, &why)) fail("Can't draw without a display: %s\n", why);
-  Typeface f = load_font();
-  draw(p, f, width, height, {});
-  std::string png = png_of(with_caption(read_pixels(width, height), caption(p, -1, width)));
+  driver_memory_begins();
+  bool drawn = offscreen_context(width, height, &why);
+  Image im;
+  if (drawn) {
+    Typeface f = load_font();
+    draw(p, f, width, height, {});
+    im = read_pixels(width, height);
+    release_font(f);
+  }
+  release_offscreen();
+  driver_memory_ends();
+  if (!drawn) fail("Can't draw without a display: %s\n", why);
+  std::string png = png_of(with_caption(im, caption(p, -1, width)));
   if (png.empty() || !save_file(a.out, png)) fail("Can't write %s\n", a.out);
   return 0;
 }

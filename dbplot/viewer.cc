@@ -251,10 +251,11 @@ std::string Viewer::wanted_title() const {
 }
 
 void Viewer::settle() {
-  if (std::string t = wanted_title(); t != name_) set_title(w_, name_ = t);
   if (stale_ && mapped_) {
     draw(p_, w_.font, w_.width, w_.height, {pointer(), help_});
     glXSwapBuffers(w_.dpy, w_.win);
     stale_ = false;
   }
+  // After the picture: whoever sees the new title sees the picture it names.
+  if (std::string t = wanted_title(); t != name_) set_title(w_, name_ = t);
 }

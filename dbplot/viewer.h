@@ -22,8 +22,8 @@ class Viewer {
   // Reads frame j's file again (every one for -1): the new frame, or the
   // title says why not.
   void reload(int j);
-  // Once the events queued are taken: the title, and the picture when it
-  // is stale and the window shows.
+  // Once the events queued are taken: the picture when it is stale and the
+  // window shows, then the title.
   void settle();
 
  private:

@@ -560,6 +560,7 @@ TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
   s->pointer(558, 100);
   EXPECT_EQ(s->name_once(name + "  bin 498  -6.0 dB"), name + "  bin 498  -6.0 dB");
   s->pointer(640, 900);  // the readout away
+  EXPECT_EQ(s->name_once(name), name);
   Picture zoomed = take_after(*s, whole);
   // Run 3 (-6 dB, row 240) now ends at point 512, column 10 + 2 * 288.
   EXPECT_TRUE(zoomed.black(583, 240));
