@@ -754,6 +754,7 @@ TEST_F(DbplotWindow, PeakMarkLogarithmicAxisAndHelp) {
   s->pointer(521, 100);
   EXPECT_EQ(s->name_once(name + "  bin 32  -57.0 dB"), name + "  bin 32  -57.0 dB");
   s->pointer(640, 900);
+  EXPECT_EQ(s->name_once(name), name);  // the readout gone from the picture too
   s->key(XK_l);
   EXPECT_TRUE(take_after(*s, log) == whole);
 
@@ -1016,6 +1017,7 @@ TEST_F(DbplotWindow, TheWheelKeepsAToneUnderThePointer) {
   std::string want = p("f.fft") + bin + "12345.016 Hz  -40.0 dB";
   EXPECT_EQ(s->name_once(want), want);
   s->pointer(640, 900);
+  EXPECT_EQ(s->name_once(p("f.fft")), p("f.fft"));
   pic = take(*s);
   // The line's top there: -40 dB, row 95.
   EXPECT_TRUE(pic.black(x, 94) || pic.black(x - 1, 94));
