@@ -2,13 +2,13 @@
 # The suite's typical use, from a recording it makes itself: five seconds of
 # a tone with harmonics, hum and room noise, cut into frames scaled to full
 # scale, their magnitudes, the average of those, its levels, a difference, a
-# text list and a table of every bin; then the plot of the average with Hz.
+# text list and a table of every bin; then the plot of the average in dB
+# full scale against Hz.
 # With DISPLAY set the plot opens there (Ctrl-C ends it); without, it is
-# drawn on a virtual display and saved as a PNG.
+# drawn without a display (dbplot -o) and saved as a PNG.
 #   ./demo.sh          installs what is missing, builds build/, runs there
 #   ./demo.sh BUILD    runs with the programs of the build directory BUILD
-# Without a display, it waits up to DEMO_WAIT seconds (30) for the plot to
-# show, and fails if it does not.
+# Without a display, it fails if the picture does not show the plot.
 set -eu
 cd "$(dirname "$0")"
 if [ $# -gt 0 ]; then
@@ -47,49 +47,28 @@ listdump -t -r 48000 avg.fft > avg.txt
 sort -t "$(printf '\t')" -k 3 -g -r avg.txt | head -4
 
 if [ -n "${DISPLAY:-}" ]; then
-  printf '\n$ %s\n' "dbplot -r 48000 avg.fft    (Ctrl-C to end)"
-  exec dbplot -r 48000 avg.fft
+  printf '\n$ %s\n' "dbplot -f -r 48000 avg.fft    (Ctrl-C to end)"
+  exec dbplot -f -r 48000 avg.fft
 fi
 
-# No display: a virtual one, a screenshot of the window, then both stopped.
+# No display: the plot drawn offscreen, with its caption, into a PNG file,
+# then looked at: a white ground, the top and left grid lines whole (grey,
+# or black where the data crosses them) below the caption's 39 rows, and the
+# data's black line across the plot.
 png=$out/dbplot.png
-exec 3>"$out/xvfb.display"
-Xvfb -displayfd 3 -screen 0 1100x300x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-trap 'kill $xvfb $plot 2>/dev/null || :' EXIT
-plot=
-for _ in $(seq 100); do [ -s "$out/xvfb.display" ] && break; sleep 0.1; done
-DISPLAY=:$(cat "$out/xvfb.display")
-export DISPLAY
-printf '\n$ %s\n' "dbplot -r 48000 avg.fft    (on virtual display $DISPLAY)"
-dbplot -r 48000 avg.fft >"$out/dbplot.out" &
-plot=$!
-for _ in $(seq 200); do grep -q 1 "$out/dbplot.out" 2>/dev/null && break; sleep 0.1; done
-grep -q 1 "$out/dbplot.out" || { echo "dbplot did not start: $(cat "$out/dbplot.out")"; exit 1; }
-# The window sits at the top left: 1024 points + 20 wide, 276 high. It may
-# show black, or nothing, for a while (a shader cache being filled on a busy
-# machine): the picture is taken once two in a row agree and show the plot.
+printf '\n$ %s\n' "dbplot -f -r 48000 -o $png avg.fft    (no display)"
+dbplot -f -r 48000 -o "$png" avg.fft
 count() { convert "$png" -crop "$1" +repage -format %c histogram:info:- | awk -v c="$2" 'index($0, c) { n += $1 } END { print n + 0 }'; }
-# What the picture lacks of the plot, or nothing: a white ground, the top and
-# left grid lines whole (grey, or black where the data crosses them), and
-# the data's black line across the plot.
 lacks() {
-  [ "$(count 1044x276+0+0 '#FFFFFF')" -gt 144000 ] || { echo "white ground"; return; }
-  [ $(($(count 1024x1+10+10 '#BFBFBF') + $(count 1024x1+10+10 '#000000'))) -eq 1024 ] || { echo "whole top grid line"; return; }
-  [ $(($(count 1x256+10+10 '#BFBFBF') + $(count 1x256+10+10 '#000000'))) -eq 256 ] || { echo "whole left grid line"; return; }
-  [ "$(count 1024x256+10+10 '#000000')" -ge 1024 ] || echo "data line"
+  [ -s "$png" ] || { echo "file"; return; }
+  [ "$(count 1044x276+0+39 '#FFFFFF')" -gt 144000 ] || { echo "white ground"; return; }
+  [ $(($(count 1024x1+10+49 '#BFBFBF') + $(count 1024x1+10+49 '#000000'))) -eq 1024 ] || { echo "whole top grid line"; return; }
+  [ $(($(count 1x256+10+49 '#BFBFBF') + $(count 1x256+10+49 '#000000'))) -eq 256 ] || { echo "whole left grid line"; return; }
+  [ "$(count 1024x256+10+49 '#000000')" -ge 1024 ] || echo "data line"
 }
-shot= lack="white ground"
-for _ in $(seq $((${DEMO_WAIT:-30} * 5))); do
-  import -window root -crop 1044x276+0+0 +repage "$png"
-  last=$shot shot=$(md5sum <"$png")
-  lack=$(lacks)
-  [ "$shot" = "$last" ] && [ -z "$lack" ] && break
-  sleep 0.2
-done
+lack=$(lacks)
 if [ -n "$lack" ]; then
-  echo "the plot could not be taken: the picture has no $lack (see $png)"
+  echo "the plot could not be drawn: the picture has no $lack (see $png)"
   exit 1
 fi
 echo "the plot is saved in $png"

@@ -19,10 +19,16 @@ int decimals_for(double step) {
   return std::max(0, int(std::ceil(-std::log10(step) - 1e-9)));
 }
 
-std::string point_text(long k, float level, double hz_per_bin) {
+std::string level_text(float level, const char* unit) {
+  if (std::isnan(level)) return "NaN";
+  return (std::isinf(level) ? std::string(level > 0 ? "inf" : "-inf") : number(level, 1)) + " " + unit;
+}
+
+// One decimal more than tells neighbouring bins apart.
+std::string hz_text(double hz, double hz_per_bin) { return number(hz, decimals_for(hz_per_bin) + 1) + " Hz"; }
+
+std::string point_text(long k, float level, double hz_per_bin, const char* unit) {
   std::string s = k == 0 ? "  DC" : "  bin " + std::to_string(k);
-  // One decimal more than tells neighbouring bins apart.
-  if (k != 0 && hz_per_bin > 0) s += "  " + number(double(k) * hz_per_bin, decimals_for(hz_per_bin) + 1) + " Hz";
-  if (std::isnan(level)) return s + "  NaN";
-  return s + "  " + (std::isinf(level) ? std::string(level > 0 ? "inf" : "-inf") : number(level, 1)) + " dB";
+  if (k != 0 && hz_per_bin > 0) s += "  " + hz_text(double(k) * hz_per_bin, hz_per_bin);
+  return s + "  " + level_text(level, unit);
 }

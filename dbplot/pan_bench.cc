@@ -18,11 +18,11 @@
 namespace {
 
 // Noise at about -80 dB and a few tones, 524,288 points.
-frame::Frame spectrum() {
-  frame::Frame f(1 << 20);
+std::vector<float> spectrum() {
+  std::vector<float> f(1 << 20);
   std::mt19937 random(1);
   std::normal_distribution<float> noise(0, 1e-4f);
-  for (std::size_t i = 0; i < std::size_t(f.size()); i++) f[i] = noise(random);
+  for (float& v : f) v = noise(random);
   for (std::size_t k : {1000u, 16385u, 100000u, 300001u}) f[2 * k] = 1;
   return f;
 }
@@ -34,7 +34,7 @@ std::vector<double> redraws(Plot& p, PlotWindow& w, int count, Move move) {
   for (int i = 0; i < count; i++) {
     p.view = move(p.view, i);
     auto t0 = std::chrono::steady_clock::now();
-    draw(p, w.font, w.width, w.height, false);
+    draw(p, w.font, w.width, w.height, {});
     glXSwapBuffers(w.dpy, w.win);
     glFinish();
     XSync(w.dpy, False);
@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
   setenv("DISPLAY", x.display.c_str(), 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   Plot p;
-  p.take(spectrum());
-  PlotWindow w = glSetup(p.n(), plot_height, "pan bench");
+  std::vector<Trace> t(1);
+  t[0].values = spectrum();
+  p.take(std::move(t));
+  PlotWindow w = glSetup(p.n() + margins, plot_height, "pan bench", true);
   for (XEvent e; XNextEvent(w.dpy, &e), e.type != Expose;) {
   }
   std::printf("%d points in a window %d pixels wide\n", p.n(), w.width);

@@ -9,18 +9,29 @@
 
 #include "geometry.h"
 
+// How powers become levels: normalised to the strongest finite point (0 dB),
+// absolute (scaled by n / 1.024e9), or full scale (10 log10 of the power
+// itself, dBFS: a bin of magnitude 1 is 0 dBFS).
+enum class Mode { normalised, absolute, full_scale };
+
 // The level of each of a frame's n = length / 2 points in dB, not floored:
 // point 0 is the DC value, point k bin k; the Nyquist value and a lone last
-// value are never shown. Normalised, the strongest finite power is 0 dB;
-// absolute, powers are scaled by n / 1.024e9.
+// value are never shown.
 //
 // A NaN power takes no part in the maximum and reads NaN; an infinite one
 // reads +inf dB, and the finite points are levelled against the strongest
 // finite one. When normalising in single precision gives no picture (the
 // maximum's power overflows, or underflows while some point's does not in
-// double) the levels are taken in double precision instead, and so is an
-// absolute power that overflows single precision though its values do not.
-std::vector<float> levels(std::span<const float> frame, bool absolute);
+// double) the levels are taken in double precision instead, and so is a
+// scaled power that overflows single precision though its values do not.
+std::vector<float> levels(std::span<const float> frame, Mode m);
+inline std::vector<float> levels(std::span<const float> frame, bool absolute) {
+  return levels(frame, absolute ? Mode::absolute : Mode::normalised);
+}
+
+// The levels of several frames shown together: normalised, all against the
+// strongest finite point of them all; otherwise each as alone.
+std::vector<std::vector<float>> levels(std::span<const std::span<const float>> frames, Mode m);
 
 // The levels shown: from top - depth up to top, in dB.
 struct Range {

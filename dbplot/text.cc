@@ -1,20 +1,26 @@
 #include "text.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
 
-Typeface load_font(Display* dpy) {
+#include "font.h"
+
+Typeface load_font() {
   Typeface f;
-  XFontStruct* x = XLoadQueryFont(dpy, "fixed");
-  if (!x) return f;
   f.base = glGenLists(128);
-  if (f.base) {
-    glXUseXFont(x->fid, 32, 95, int(f.base) + 32);  // the printable ASCII characters
-    f.width = x->max_bounds.width;
-    f.ascent = x->ascent;
-    f.descent = x->descent;
+  if (!f.base) return f;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int c = 32; c < 128; c++) {
+    // glBitmap takes the rows from the bottom.
+    const unsigned char* g = glyph(static_cast<unsigned char>(c));
+    GLubyte rows[glyph_height];
+    for (int y = 0; y < glyph_height; y++) rows[y] = g[glyph_height - 1 - y];
+    glNewList(f.base + unsigned(c), GL_COMPILE);
+    glBitmap(glyph_width, glyph_height, 0, glyph_descent - 1, glyph_width, 0, rows);
+    glEndList();
   }
-  XFreeFont(dpy, x);
+  f.width = glyph_width;
+  f.ascent = glyph_ascent;
+  f.descent = glyph_descent;
   return f;
 }
 
@@ -25,12 +31,14 @@ void release_font(Typeface& f) {
 
 void draw_text(const Typeface& f, double x, double y, const std::string& s) {
   if (!f.base) return;
+  std::string codes = glyph_codes(s);
   glListBase(f.base);
-  // Each character placed anew: some renderers' space moves nothing.
-  for (std::size_t i = 0; i < s.size(); i++) {
-    if (s[i] == ' ') continue;
+  // Each character placed anew: a raster position moved past the window's
+  // edge would make the rest invalid.
+  for (std::size_t i = 0; i < codes.size(); i++) {
+    if (codes[i] == ' ') continue;
     glRasterPos2d(x, y);
     glBitmap(0, 0, 0, 0, float(int(i) * f.width), 0, nullptr);  // moves the raster position by pixels
-    glCallLists(1, GL_UNSIGNED_BYTE, &s[i]);
+    glCallLists(1, GL_UNSIGNED_BYTE, &codes[i]);
   }
 }

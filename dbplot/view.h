@@ -1,7 +1,9 @@
-// Which points the plot shows and where they fall in a window of any size.
-// The projection is always n + 20 units across, the plot from unit 10 to
-// n + 10; the window's width in pixels may be anything. The horizontal axis
-// is the points' index, or its logarithm (the DC value left out).
+// Which points the plot shows and where they fall in a window of any width.
+// The horizontal axis is the points' index (or its logarithm, the DC value
+// left out) on a reference axis of `across` points: the plot runs from
+// window pixel 10 to width - 10 whatever the width. Several frames share
+// the axis: point k of a frame stands where the axis has k times its `step`
+// (2 for a frame of half the values when they share the frequency axis).
 #pragma once
 
 #include <span>
@@ -10,26 +12,33 @@
 #include "geometry.h"
 
 struct View {
-  int n = 0;           // points in the frame
+  int n = 0;           // points of the frame drawn
+  int across = 0;      // points of the reference axis
+  double step = 1;     // reference points per point of this frame
   bool log = false;    // a logarithmic axis
-  double first = 0;    // the shown range in axis coordinates (k, or ln k):
-  double span = 0;     // first to first + span
+  double first = 0;    // the shown range in axis coordinates (k, or ln k,
+  double span = 0;     // of the reference axis): first to first + span
   bool whole() const;
   bool operator==(const View&) const = default;
 };
 
-// The whole frame: point k at unit k + 10, or on the logarithmic axis bin 1
-// at unit 10 and the Nyquist position at n + 10. A frame of fewer than two
-// points has no logarithmic axis.
-View whole_view(int n, bool log = false);
+// The whole axis of `across` points: point k at pixel 10 + k·(width - 20) /
+// across, or on the logarithmic axis point 1 at pixel 10 and the Nyquist
+// position at width - 10. An axis of fewer than two points has no
+// logarithmic form.
+View whole_view(int across, bool log = false);
+
+// The same range for a frame of n points standing `step` reference points
+// apart.
+View trace_view(View v, int n, double step);
 
 // The same range on the other axis, as near as the axis allows.
 View with_log(View v, bool log);
 
-// Shows span times `factor`, keeping the axis coordinate at window column x
-// (or, with `middle`, the middle of the shown range) where it is, within
-// the frame and no fewer than 16 points.
-View zoom(View v, double factor, int x, int width);
+// Shows span times `factor`, keeping axis coordinate a at window x (or,
+// with `middle`, the middle of the shown range) where it is, within the
+// axis and no fewer than 16 points.
+View zoom_about(View v, double factor, double a, double x, int width);
 View zoom_middle(View v, double factor);
 
 // `from` moved right by dx window pixels, dragged with the pointer; or by
@@ -37,15 +46,19 @@ View zoom_middle(View v, double factor);
 View pan(View from, int dx, int width);
 View step(View v, double eighths);
 
+// The shown range set to reference points lo to hi.
+View show_range(View v, double lo, double hi);
+
 // The first point the axis can show: 1 on the logarithmic one.
 long first_point(View v);
 
-// The projection's x of point k, and the window's.
-double point_unit(View v, double k);
+// The axis coordinate of point k, and its window x.
+double axis_of(View v, double k);
 double point_x(View v, double k, int width);
 
-// The point at axis coordinate a (fractional).
+// The point at axis coordinate a (fractional), and at window x.
 double point_of(View v, double a);
+double point_at_x(View v, double x, int width);
 
 // The first point whose vertex lies right of window x, or n.
 long point_after(View v, double x, int width);
@@ -65,13 +78,15 @@ Points shown_points(View v);
 
 // The point the pointer at window column x reads: the strongest of the
 // points the column shows, or where it shows none the nearest; -1 off the
-// plot. NaN is the weakest level; the first of equals wins.
+// plot or past the frame's end. NaN is the weakest level; the first of
+// equals wins.
 long point_at(View v, int x, int width, std::span<const float> levels);
 
 // The strongest of `p` by the same rule, or -1 when `p` is empty.
 long strongest(Points p, std::span<const float> levels);
 
-// The data line: a line strip through each column's points. A column of one
+// The data line: line strips through each column's points, broken where a
+// point is NaN or +inf (those have no place on the line). A column of one
 // point has its vertex where the point falls; a column of several runs at
 // its middle through its first row, its lowest and highest in the order they
 // come, and its last. One more point either side carries a zoomed line to
@@ -80,4 +95,8 @@ struct Vertex {
   double x;
   int y;
 };
-std::vector<Vertex> data_strip(View v, std::span<const int> rows, int width);
+using Strip = std::vector<Vertex>;
+std::vector<Strip> data_strips(View v, std::span<const int> rows, std::span<const float> levels, int width);
+
+// The window x of each shown +inf point, one for each column that has any.
+std::vector<double> infinite_points(View v, std::span<const float> levels, int width);

@@ -19,6 +19,19 @@ std::vector<float> levels(int n, const std::vector<std::pair<int, float>>& at = 
   return l;
 }
 
+// The wheel of old, about the axis coordinate at column x.
+View zoom(View v, double factor, int x, int width) {
+  return zoom_about(v, factor, v.first + (x - margin) * v.span / (width - margins), x, width);
+}
+
+// The data line of finite levels, one strip.
+std::vector<Vertex> data_strip(View v, const std::vector<int>& rows, int width) {
+  std::vector<float> l(rows.size(), 0);
+  auto strips = data_strips(v, rows, l, width);
+  EXPECT_LE(strips.size(), 1u);
+  return strips.empty() ? std::vector<Vertex>{} : strips[0];
+}
+
 TEST(View, PointUnderTheColumn) {
   struct {
     const char* what;
@@ -123,9 +136,9 @@ TEST(View, LogarithmicAxis) {
   EXPECT_TRUE(v.whole());
   // Bin 1 at the left edge, the Nyquist position at the right, bin 32 in
   // the middle; the DC value is not shown.
-  EXPECT_DOUBLE_EQ(point_unit(v, 1), 10);
-  EXPECT_DOUBLE_EQ(point_unit(v, 32), 522);
-  EXPECT_NEAR(point_unit(v, 1024), 1034, 1e-9);
+  EXPECT_DOUBLE_EQ(point_x(v, 1, 1044), 10);
+  EXPECT_DOUBLE_EQ(point_x(v, 32, 1044), 522);
+  EXPECT_NEAR(point_x(v, 1024, 1044), 1034, 1e-9);
   EXPECT_EQ(shown_points(v).lo, 1);
   EXPECT_EQ(shown_points(v).hi, 1024);
   auto l = levels(1024);
@@ -145,7 +158,8 @@ TEST(View, LogarithmicAxis) {
 }
 
 TEST(View, ColumnsAndTheDataStripShareOneMapping) {
-  // 100 points in 60 pixels: point k at x = (10 + k) / 2, two a column.
+  // 100 points in 60 pixels, 40 between the margins: point k at
+  // x = 10 + 0.4 k, two or three a column.
   std::vector<int> rows(100, 10);
   rows[1] = 110;
   rows[2] = rows[3] = 60;
@@ -153,10 +167,10 @@ TEST(View, ColumnsAndTheDataStripShareOneMapping) {
   rows[99] = 266;
   View v = whole_view(100);
   auto strip = data_strip(v, rows, 60);
-  std::vector<std::pair<double, int>> head, want{{5, 10}, {5, 110}, {6, 60}, {7, 210}, {7, 10}, {8, 10}};
+  std::vector<std::pair<double, int>> head, want{{10, 10}, {10, 110}, {11, 60}, {12, 210}, {12, 10}, {13, 10}};
   for (std::size_t i = 0; i < want.size(); i++) head.push_back({strip[i].x, strip[i].y});
   EXPECT_EQ(head, want);
-  EXPECT_EQ(strip.back().x, 54);
+  EXPECT_DOUBLE_EQ(strip.back().x, 49.6);  // point 99 alone in its column
   EXPECT_EQ(strip.back().y, 266);
   // Every vertex of a column of several stands at its column.
   for (int c = 0; c < 60; c++) {
@@ -169,18 +183,18 @@ TEST(View, ColumnsAndTheDataStripShareOneMapping) {
   ASSERT_EQ(exact.size(), 4u);
   for (int k = 0; k < 4; k++) EXPECT_EQ(exact[std::size_t(k)].x, k + 10);
 
-  // Four points a column: first, lowest, highest, last.
-  // Points 1 to 4 fall in column 3, point 0 alone in column 2.
+  // Four points a column: first, lowest, highest, last. 8 points in 2
+  // pixels: points 0 to 2 in column 10, 3 to 6 in column 11, 7 alone.
   std::vector<int> four{10, 50, 266, 10, 150, 20, 20, 20};
   std::vector<std::pair<double, int>> got;
-  for (auto [x, y] : data_strip(whole_view(8), four, 7)) got.push_back({x, y});
-  EXPECT_EQ(got, (std::vector<std::pair<double, int>>{{2.5, 10}, {3, 50}, {3, 266}, {3, 10}, {3, 150}, {4, 20}}));
+  for (auto [x, y] : data_strip(whole_view(8), four, 22)) got.push_back({x, y});
+  EXPECT_EQ(got, (std::vector<std::pair<double, int>>{{10, 10}, {10, 266}, {11, 10}, {11, 150}, {11, 20}, {11.75, 20}}));
 
   // Zoomed: the view's points, with their neighbours just outside it.
   View in = zoom(v, 0.5, 30, 60);
   auto part = data_strip(in, rows, 60);
-  EXPECT_LT(part.front().x, 5);
-  EXPECT_GT(part.back().x, 55);
+  EXPECT_LT(part.front().x, 10);
+  EXPECT_GT(part.back().x, 50);
   EXPECT_TRUE(data_strip(whole_view(0), {}, 20).empty());
 }
 

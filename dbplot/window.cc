@@ -56,7 +56,7 @@ void describe(Display* dpy, Window win, const char* title, int width, int height
 
 }  // namespace
 
-PlotWindow glSetup(int width, int height, const char* title) {
+PlotWindow glSetup(int width, int height, const char* title, bool fit) {
   PlotWindow w;
   Display* dpy = w.dpy = XOpenDisplay(nullptr);
   if (!dpy) {
@@ -78,7 +78,7 @@ PlotWindow glSetup(int width, int height, const char* title) {
                   PointerMotionMask | EnterWindowMask | LeaveWindowMask;
   unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask | CWColormap;
   // The protocol carries a width in 16 bits.
-  w.width = width + margins <= DisplayWidth(dpy, scr) ? width + margins : std::min(DisplayWidth(dpy, scr), 65535);
+  w.width = std::min(fit ? std::min(width, DisplayWidth(dpy, scr)) : width, 65535);
   w.height = height;
   w.win = XCreateWindow(dpy, parent, 0, 0, unsigned(w.width), unsigned(height), 0, visualInfo->depth, InputOutput,
                         vis, mask, &wa);
@@ -95,7 +95,7 @@ PlotWindow glSetup(int width, int height, const char* title) {
   glViewport(0, 0, w.width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, width + margins, 0, height, -1, 1);
+  glOrtho(0, w.width, 0, height, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glDrawBuffer(GL_BACK);
   glReadBuffer(GL_BACK);
@@ -106,7 +106,14 @@ PlotWindow glSetup(int width, int height, const char* title) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPointSize(2.0);
   glLineWidth(2.0);
-  w.font = load_font(dpy);
+  w.font = load_font();
+  set_title(w, title);
   return w;
+}
+
+void set_title(PlotWindow& w, const std::string& title) {
+  XStoreName(w.dpy, w.win, title.c_str());
+  XChangeProperty(w.dpy, w.win, XInternAtom(w.dpy, "_NET_WM_NAME", False), XInternAtom(w.dpy, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
 }
 

@@ -5,6 +5,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <string>
+
 #include "text.h"
 
 struct PlotWindow {
@@ -17,10 +19,11 @@ struct PlotWindow {
   GLXContext glxContext = nullptr;
 };
 
-// Opens a window for a plot of `width` points, `height` high, titled
-// `title`, and makes the context current; one projection unit is one pixel
-// when the window is width + 20 wide. A wider plot than the screen gets a
-// window as wide as the screen, with the same projection. Fails the program
-// when there is no display or visual; a display lost later ends it too,
-// with a message.
-PlotWindow glSetup(int width, int height, const char* title);
+// Opens a window `width` by `height` pixels (no wider than the screen when
+// `fit` is set), titled `title`, and makes the context current. Fails the
+// program when there is no display or visual; a display lost later ends it
+// too, with a message.
+PlotWindow glSetup(int width, int height, const char* title, bool fit);
+
+// Sets the window's title, UTF-8, as window managers old and new read it.
+void set_title(PlotWindow& w, const std::string& title);

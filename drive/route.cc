@@ -54,6 +54,8 @@ std::size_t descriptors_left() {
 Input open_input(const char* path) {
   auto in = Input::open(path);
   if (!in) fail("%s", problems);
+  // Refused at once by its size, before anything is read or written.
+  if (in->over_length()) too_long();
   return std::move(*in);
 }
 

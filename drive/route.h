@@ -40,7 +40,7 @@ bool same_count(const Input& first, const Input& in);
 std::size_t descriptors_left();
 
 // The input at `path`, failing the program with `problems` when it cannot
-// be opened.
+// be opened, and at once when its size tells it is too long for a frame.
 Input open_input(const char* path);
 
 // While standard output carries the frame, messages keep out of its way.

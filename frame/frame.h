@@ -38,6 +38,8 @@ class Values {
   // Room for at least `n` values, zeroed beyond what was there; the length
   // is unchanged. Fails the program when memory is short.
   void reserve(std::size_t n) { mem_.reserve(n * sizeof(T)); }
+  // The same, false when memory is short.
+  bool try_reserve(std::size_t n) { return mem_.try_reserve(n * sizeof(T)); }
   std::size_t capacity() const { return mem_.bytes() / sizeof(T); }
   // Sets the length within the capacity, and gives back what is no longer
   // needed.

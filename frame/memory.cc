@@ -69,12 +69,17 @@ Memory::~Memory() {
 }
 
 void Memory::reserve(std::size_t bytes) {
-  if (bytes <= bytes_) return;
+  if (!try_reserve(bytes)) out_of_memory();
+}
+
+bool Memory::try_reserve(std::size_t bytes) {
+  if (bytes <= bytes_) return true;
   std::size_t size = mem_size(bytes);
   void* p = mem_grow(data_, bytes_, size);
-  if (!p) out_of_memory();
+  if (!p) return false;
   data_ = p;
   bytes_ = size;
+  return true;
 }
 
 void Memory::fit(std::size_t bytes) {

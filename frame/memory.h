@@ -24,8 +24,9 @@ class Memory {
   void* data() const { return data_; }
   std::size_t bytes() const { return bytes_; }
   // At least `bytes`, zeroed beyond what was there; fails the program when
-  // memory is short.
+  // memory is short. The second form says so instead.
   void reserve(std::size_t bytes);
+  bool try_reserve(std::size_t bytes);
   // Gives back what is not needed beyond `bytes`, where the memory can.
   void fit(std::size_t bytes);
 

@@ -53,10 +53,9 @@ Input::Input(int fd) : fd_(fd) {
   id_ = {st.st_dev, st.st_ino};
   regular_ = S_ISREG(st.st_mode);
   if (regular_ && st.st_size > 0) size_ = std::size_t(st.st_size);
-  // A file whose size is known is refused by it at once; only those that
-  // report none (pipes, /proc) are counted as they are read.
-  if (size_ >= max_bytes) too_long();
 }
+
+bool Input::over_length() const { return size_ >= max_bytes; }
 
 Input::Input(Input&& o) noexcept
     : fd_(std::exchange(o.fd_, -1)), id_(o.id_), regular_(o.regular_), size_(o.size_) {}
@@ -71,18 +70,37 @@ std::optional<Input> Input::open(const char* path) {
   return Input(fd);
 }
 
+Got Input::load_into(Frame& f) { return read(f); }
+
 std::optional<Frame> Input::load() { return load_as<float>(); }
 
 std::optional<Words> Input::load_words() { return load_as<std::uint32_t>(); }
 
+template <class T>
+std::optional<Values<T>> Input::load_as() {
+  Values<T> f;
+  switch (read(f)) {
+    case Got::frame:
+      return f;
+    case Got::too_long:
+      too_long();
+    case Got::no_memory:
+      out_of_memory();
+    case Got::unreadable:
+      break;
+  }
+  return std::nullopt;
+}
+
 // Host values are turned into host order as they come, while each piece is
 // still in cache; words keep the file's order.
 template <class T>
-std::optional<Values<T>> Input::load_as() {
+Got Input::read(Values<T>& f) {
   constexpr bool host_order = std::is_same_v<T, float>;
-  Values<T> f;
+  if (over_length()) return Got::too_long;
   std::size_t hint = size_;
-  f.reserve(regular_ ? hint / 4 + 1 : 16 * page / 4);
+  f = Values<T>();
+  if (!f.try_reserve(regular_ ? hint / 4 + 1 : 16 * page / 4)) return Got::no_memory;
   auto* buf = reinterpret_cast<char*>(f.data());
 
   // Only when both halves come back whole does reading go on after them (to
@@ -91,24 +109,24 @@ std::optional<Values<T>> Input::load_as() {
   std::size_t got = 0;  // bytes read
   if (hint >= load_halves_min && lseek(fd_, 0, SEEK_CUR) == 0) {
     if (read_halves(fd_, buf, hint, host_order)) got = hint / 4 * 4;
-    if (lseek(fd_, off_t(got), SEEK_SET) != off_t(got)) return std::nullopt;
+    if (lseek(fd_, off_t(got), SEEK_SET) != off_t(got)) return Got::unreadable;
   }
   for (;;) {
     if (got == f.capacity() * 4) {
-      f.reserve(f.capacity() * 2);
+      if (!f.try_reserve(f.capacity() * 2)) return Got::no_memory;
       buf = reinterpret_cast<char*>(f.data());
     }
     ssize_t r = read_all(fd_, buf + got, std::min(f.capacity() * 4 - got, whole_piece));
-    if (r < 0) return std::nullopt;  // a directory, an I/O error: unreadable
+    if (r < 0) return Got::unreadable;  // a directory, an I/O error
     if (r == 0) break;
     std::size_t before = got / 4;
     got += std::size_t(r);
-    if (got >= max_bytes) too_long();
+    if (got >= max_bytes) return Got::too_long;
     // Swapped while the piece is still in cache.
     if (host_order) swap_values({reinterpret_cast<float*>(f.data()) + before, got / 4 - before});
   }
   f.resize(got / 4);
-  return f;
+  return Got::frame;
 }
 
 std::optional<Frame> read_frame(const char* path) {

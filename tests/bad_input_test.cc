@@ -896,7 +896,7 @@ std::vector<Row> rows() {
 #ifndef NO_VIEWER
       // The viewer: usage, inputs it cannot open, displays it cannot reach.
       {"dbplot, no argument", "dbplot", dbplot_usage, 1},
-      {"dbplot, three arguments", "dbplot -a a.fft b.fft", dbplot_usage, 1},
+      {"dbplot, an unknown option", "dbplot -a -q a.fft", "unknown option -q\n" + dbplot_usage, 1},
       {"dbplot, missing input", "dbplot missing.fft", "Can't open input file missing.fft\n", 1},
       {"dbplot, directory input", "dbplot -a dir.fft", "Can't open input file dir.fft\n", 1},
       {"dbplot, 600-character name", "dbplot " + long_name, "Can't open input file " + long_name + "\n", 1},

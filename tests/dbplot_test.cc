@@ -1,12 +1,17 @@
 // dbplot end to end: its messages, and its plot read back from a real window
 // on a private Xvfb server drawn by Mesa's software renderer.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <set>
 #include <thread>
@@ -96,20 +101,23 @@ std::set<int> line_pixels(double x, int size) {
   return s;
 }
 
-// The grid of a plot of n points in a window w by h, pixel by pixel: the
-// projection of n + 20 by 276 units stretched to the window. Its vertical
-// lines at 10 + floor(n·i / 8), from row 10 to 266; its horizontal ones at
-// 10 + 64·i from 10 to n + 10.
+// Window x of point k of n in a window w wide: margins of 10 pixels.
+double point_x(double k, int n, int w) { return 10 + k * (w - 20) / n; }
+
+// The grid of a plot of n points in a window w by h, pixel by pixel: across
+// between margins of 10 pixels, up the projection of 276 units stretched
+// to the window. Its vertical lines at the points floor(n·i / 8), from row
+// 10 to 266; its horizontal ones at 10 + 64·i from 10 to w - 10.
 std::vector<bool> grid_of(int n, int w, int h) {
-  double sx = double(w) / (n + 20), sy = double(h) / height;
+  double sy = double(h) / height;
   std::vector<bool> on(std::size_t(w) * std::size_t(h));
   auto set = [&](int x, int y) { on[std::size_t(y) * std::size_t(w) + std::size_t(x)] = true; };
   for (int i = 0; i <= 8; i++)
-    for (int x : line_pixels((10 + std::int64_t(n) * i / 8) * sx, w))
+    for (int x : line_pixels(point_x(double(std::int64_t(n) * i / 8), n, w), w))
       for (int y = int(std::ceil(10 * sy - 0.5)); y < 266 * sy - 0.5; y++) set(x, y);
   for (int gy : {10, 74, 138, 202, 266})
     for (int y : line_pixels(gy * sy, h))
-      for (int x = int(std::ceil(10 * sx - 0.5)); x < (n + 10) * sx - 0.5; x++) set(x, y);
+      for (int x = 10; x < w - 10; x++) set(x, y);
   return on;
 }
 
@@ -130,14 +138,58 @@ void expect_grid(const Picture& p, int n) {
 // A label reads `text` with the left end of its baseline at (x, y): its
 // pixels, and no others of its colour around them, are those the server's
 // font `fixed` draws.
-void expect_label(const Picture& p, Display* d, const std::string& text, int x, int y) {
+void expect_label(const Picture& p, Display* d, const std::string& text, int x, int y,
+                  std::uint32_t colour = label) {
   std::set<std::pair<int, int>> want, got;
   for (auto [dx, dy] : glyph_pixels(d, text)) want.insert({x + dx, y + dy});
   for (int py = y - 3; py < y + 12; py++)
     for (int px = x - 1; px < x + 6 * int(text.size()) + 1; px++)
-      if (px >= 0 && py >= 0 && px < p.w && py < p.h && p.at(px, py) == label) got.insert({px, py});
+      if (px >= 0 && py >= 0 && px < p.w && py < p.h && p.at(px, py) == colour) got.insert({px, py});
   EXPECT_FALSE(want.empty());
   EXPECT_EQ(got, want) << "label " << text << " at " << x << ", " << y;
+}
+
+// Where the label `text` stands in the picture: the left ends of the
+// baselines at which its pixels are all there, in the labels' colour.
+std::vector<std::pair<int, int>> find_label(const Picture& p, Display* d, const std::string& text,
+                                            std::uint32_t colour = label) {
+  auto glyphs = glyph_pixels(d, text);
+  std::vector<std::pair<int, int>> found;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool all = !glyphs.empty();
+      for (auto [dx, dy] : glyphs)
+        if (!(all = all && p.at(x + dx, y + dy) == colour)) break;
+      if (all) found.push_back({x, y});
+    }
+  return found;
+}
+
+// A PNG file's pixels.
+Picture png_picture(const std::string& path) {
+  std::string size = sh("identify -format '%w %h' " + path).out;
+  Picture png{};
+  if (std::sscanf(size.c_str(), "%d %d", &png.w, &png.h) != 2) ADD_FAILURE() << path << ": " << size;
+  std::string rgb = sh("convert " + path + " rgb:-").out;
+  EXPECT_EQ(rgb.size(), std::size_t(png.w) * std::size_t(png.h) * 3);
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    png.px.push_back(std::uint32_t(std::uint8_t(rgb[i])) << 16 | std::uint32_t(std::uint8_t(rgb[i + 1])) << 8 |
+                     std::uint8_t(rgb[i + 2]));
+  return png;
+}
+
+// The picture without its top `rows`: a saved plot without its caption.
+Picture below(const Picture& p, int rows) {
+  Picture b{p.w, std::max(0, p.h - rows), {}};
+  if (p.px.size() >= std::size_t(p.w) * std::size_t(rows)) b.px.assign(p.px.begin() + std::ptrdiff_t(p.w) * rows, p.px.end());
+  return b;
+}
+
+// A saved picture's caption reads `lines` in black, one a line of 15 rows
+// from 4 rows below its top, 4 pixels in.
+void expect_caption(const Picture& png, Display* d, const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); i++)
+    expect_label(png, d, lines[i], 4, png.h - 1 - (4 + 15 * int(i)) - 11, 0);
 }
 
 class Dbplot : public TempDir {
@@ -191,6 +243,13 @@ Picture take(Session& s, int w = 0, int h = 0) {
   if (!pic) ADD_FAILURE() << s.error;
   return pic ? *pic : Picture{};
 }
+// Whether the window comes to show `want` within 10 s: after an event
+// whose answer the title does not tell.
+bool shows(Session& s, const Picture& want) {
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10); std::chrono::steady_clock::now() < end;)
+    if (auto p = s.picture(); p && *p == want) return true;
+  return false;
+}
 // The same once it shows another than `from`.
 Picture take_after(Session& s, const Picture& from) {
   auto pic = s.picture_after(from);
@@ -206,9 +265,12 @@ TEST_F(Dbplot, UsageHelpVersionAndOpenFailures) {
     int status;
   } cases[] = {
       {{}, usage(exe), 1},
-      {{"-a", p("a.fft"), p("b.fft")}, usage(exe), 1},
-      {{"-r", "0", p("a.fft")}, usage(exe), 1},
-      {{"-r", "44100", "-a"}, usage(exe), 1},  // no path after the options
+      {{"-a", p("a.fft"), p("b.fft")}, "Can't open input file " + p("a.fft") + "\n", 1},  // two frames together
+      {{"-r", "0", p("a.fft")}, "-r wants a sample rate in Hz, got '0'\n" + usage(exe), 1},
+      {{"-r", "48k", p("a.fft")}, "-r wants a sample rate in Hz, got '48k'\n" + usage(exe), 1},
+      {{"-r", "44100", "-a"}, "a path is wanted after the options\n" + usage(exe), 1},
+      {{"-r", "48000"}, "a path is wanted after -r 48000\n" + usage(exe), 1},  // no file 48000
+      {{"-q", p("a.fft"), p("b.fft")}, "unknown option -q\n" + usage(exe), 1},
       {{"-r", p("f.fft")}, "Can't open input file " + p("f.fft") + "\n", 1},  // two words: a flag word
       {{"--version"}, "dbplot 1.0.0\n", 0},
       {{p("missing.fft")}, "Can't open input file " + p("missing.fft") + "\n", 1},
@@ -225,7 +287,7 @@ TEST_F(Dbplot, UsageHelpVersionAndOpenFailures) {
   auto help = run(exe, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(usage(exe))) << help.out;
-  for (const char* line : {"        -r RATE", "\n  Left, Right    pan by an eighth", "\n  h, ?  "})
+  for (const char* line : {"        -r RATE", "        -o OUT.png", "\n  Left, Right    pan by an eighth", "\n  h, ?  "})
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }
 
@@ -255,16 +317,20 @@ TEST_F(Dbplot, NoDisplayOrNoVisualIsAMessageNotACrash) {
 TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
   // An all-zero frame in absolute mode: the data line lies on the bottom
   // grid line, black over grey.
+  // Frames of fewer than 380 points get a window 400 pixels wide, so that
+  // their labels fit in one row.
   struct {
     std::size_t length;
+    int w;
     std::vector<int> x;  // the vertical grid lines
   } cases[] = {
-      {2000, {10, 135, 260, 385, 510, 635, 760, 885, 1010}},
-      {200, {10, 22, 35, 47, 60, 72, 85, 97, 110}},
-      {17, {10, 11, 12, 13, 14, 15, 16, 17, 18}},
-      {2, {10, 10, 10, 10, 10, 10, 10, 10, 11}},
-      {1, {}},  // no point, no picture
-      {0, {}},
+      {2000, 1020, {10, 135, 260, 385, 510, 635, 760, 885, 1010}},
+      {800, 420, {10, 60, 110, 160, 210, 260, 310, 360, 410}},
+      {200, 400, {10, 55, 105, 150, 200, 245, 295, 340, 390}},
+      {17, 400, {10, 57, 105, 152, 200, 247, 295, 342, 390}},
+      {2, 400, {10, 10, 10, 10, 10, 10, 10, 10, 390}},
+      {1, 400, {}},  // no point, no picture
+      {0, 400, {}},
   };
   for (auto& c : cases) {
     int n = int(c.length / 2);
@@ -272,19 +338,20 @@ TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
     write_file(p("f.fft"), be(std::vector<float>(c.length, 0)));
     auto s = open({"-a", p("f.fft")});
     Picture pic = take(*s);
-    ASSERT_EQ(pic.w, n + 20);
+    ASSERT_EQ(pic.w, c.w);
     ASSERT_EQ(pic.h, height);
-    EXPECT_EQ(s->name(), p("f.fft"));
+    EXPECT_EQ(s->name(), p("f.fft") + (n == 0 ? "  (empty frame)" : ""));
     if (n == 0) {
       EXPECT_EQ(pic.count(white, 0, 0, pic.w, pic.h), pic.w * pic.h);
       continue;
     }
     expect_grid(pic, n);
     for (int x : c.x) EXPECT_EQ(pic.at(x, 100), grey) << x;
-    // The data line from vertex 10 to vertex n + 9.
+    // The data line from point 0 to point n - 1; a lone point is a dot.
+    int last = int(std::ceil(point_x(n - 1, n, c.w) - 0.5)) - 1;
     for (int y = 0; y < height; y++) {
       std::set<int> want;
-      if ((y == 9 || y == 10) && n > 1) want = span(10, n + 8);
+      if (y == 9 || y == 10) want = n > 1 ? span(10, last) : span(9, 10);
       EXPECT_EQ(pic.columns(y, 0), want) << "row " << y;
     }
   }
@@ -292,20 +359,21 @@ TEST_F(DbplotWindow, WindowSizeAndGreyGridUnderTheData) {
 
 TEST_F(DbplotWindow, DataLineSitsAtItsScreenValue) {
   const float nan = NAN;
+  const int gap = -1, mark = -2;
   struct {
     const char* mode;
     std::vector<float> powers;
     std::vector<int> y;  // of each run; past 276 it is clipped away
+    std::string counts;
   } cases[] = {
-      // The maximum on the top line, half power at 253, zero power and a
-      // NaN (the maximum takes no notice of it) on the bottom line.
-      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, 2e6}, {10, 266, 253, 240, 223, 10, 10, 266}},
-      // An infinite power on the top line; the others against the
-      // strongest finite one, as if it were not there.
-      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 266, 253, 240, 223, 10, 10, 266}},
-      // 1e6 is 0 dB at this length (n = 1024), 2e6 lies above the plot;
-      // an infinite power on the top line.
-      {"-a", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 278, 266, 253, 236, 10, 10, 266}},
+      // The maximum on the top line, half power at 253, zero power on the
+      // bottom line; a NaN (the maximum takes no notice of it) a gap.
+      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, 2e6}, {10, 266, 253, 240, 223, gap, 10, 266}, "  (128 NaN)"},
+      // An infinite power a mark of its own standing on the top line; the
+      // others against the strongest finite one, as if it were not there.
+      {"", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 266, 253, 240, 223, gap, 10, mark}, "  (128 inf, 128 NaN)"},
+      // 1e6 is 0 dB at this length (n = 1024), 2e6 lies above the plot.
+      {"-a", {0, 2e6, 1e6, 5e5, 2e5, nan, 1, inf}, {10, 278, 266, 253, 236, gap, 10, mark}, "  (128 inf, 128 NaN)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.powers[7]));
@@ -313,9 +381,17 @@ TEST_F(DbplotWindow, DataLineSitsAtItsScreenValue) {
     auto s = open({c.mode, p("f.fft")});
     Picture pic = take(*s);
     ASSERT_EQ(pic.w, 1044);
-    for (int j = 0; j < 8; j++) EXPECT_EQ(pic.rows(run_column(j)), at_row(c.y[j])) << "run " << j;
+    for (int j = 0; j < 8; j++) {
+      std::set<int> want = c.y[j] == gap ? std::set<int>{} : c.y[j] == mark ? span(258, 264) : at_row(c.y[j]);
+      EXPECT_EQ(pic.rows(run_column(j)), want) << "run " << j;
+    }
     s->pointer(run_column(7), 100);
-    std::string want = p("f.fft") + (c.powers[7] == inf ? "  bin 960  inf dB" : "  bin 960  0.0 dB");
+    std::string want = p("f.fft") + c.counts + (c.powers[7] == inf ? "  bin 960  inf dB" : "  bin 960  0.0 dB");
+    EXPECT_EQ(s->name_once(want), want);
+    // The peak is the strongest finite point.
+    s->pointer(640, 900);
+    s->key(XK_p);
+    want = p("f.fft") + c.counts + (c.mode[0] ? "  peak  bin 128  3.0 dB" : "  peak  bin 128  0.0 dB");
     EXPECT_EQ(s->name_once(want), want);
   }
 }
@@ -363,13 +439,13 @@ TEST_F(DbplotWindow, AllZeroAndAllNanFrames) {
   Picture normalised = shot({p("f.fft")}), absolute = shot({"-a", p("f.fft")});
   EXPECT_TRUE(normalised == absolute);
   EXPECT_EQ(normalised.rows(16), (std::set<int>{9, 10}));
-  // Nothing finite to level by: the title says so.
+  // Nothing finite to level by: the title says so; no line at all.
   write_file(p("f.fft"), be(std::vector<float>(200, NAN)));
   auto s = open({p("f.fft")});
-  EXPECT_TRUE(take(*s) == normalised);
-  std::string want = p("f.fft") + "  (no finite value)";
+  EXPECT_EQ(take(*s).count(0, 0, 0, 400, height), 0);
+  std::string want = p("f.fft") + "  (no finite value)  (100 NaN)";
   EXPECT_EQ(s->name_once(want), want);
-  s->pointer(50, 100);
+  s->pointer(int(point_x(40, 100, 400)), 100);
   want += "  bin 40  NaN";
   EXPECT_EQ(s->name_once(want), want);
 }
@@ -380,13 +456,14 @@ TEST_F(DbplotWindow, ALongPathIsCutInTheTitleOnly) {
   mkdir(dir.c_str(), 0777);
   write_file(path, be({1, 2, 3, 4}));
   auto s = open({path});
-  EXPECT_EQ(take(*s).w, 22);
+  EXPECT_EQ(take(*s).w, 400);
   EXPECT_EQ(s->name(), path.substr(0, 511));
 }
 
 TEST_F(DbplotWindow, ResizeStretchesThePlot) {
   write_file(p("f.fft"), be(std::vector<float>(2000, 0)));  // the grid alone, data on the bottom line
   auto s = open({"-a", p("f.fft")});
+  s->pointer(1270, 1000);  // off the window at every size
   Picture first = take(*s, 1020, height);
   for (auto [w, h] : {std::pair{700, 552}, {1200, 200}, {1020, height}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -460,7 +537,7 @@ TEST_F(DbplotWindow, AFittedPeakReadsAtItsBinAndZeroDb) {
   Picture pic = take(*s);
   ASSERT_EQ(pic.w, 1280);
   // The column whose run holds the peak, and the one left of it, show it.
-  int c = int(std::ceil((16385 + 10) * 1280.0 / (n + 20) - 0.5));
+  int c = int(std::ceil(point_x(16385, n, 1280) - 0.5));
   for (int x : {c - 1, c}) {
     EXPECT_TRUE(pic.black(x, 265)) << x;
     s->pointer(x, 100);
@@ -482,6 +559,8 @@ TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
   EXPECT_EQ(s->name_once(name + "  bin 448  -6.0 dB"), name + "  bin 448  -6.0 dB");
   s->pointer(558, 100);
   EXPECT_EQ(s->name_once(name + "  bin 498  -6.0 dB"), name + "  bin 498  -6.0 dB");
+  s->pointer(640, 900);  // the readout away
+  EXPECT_EQ(s->name_once(name), name);
   Picture zoomed = take_after(*s, whole);
   // Run 3 (-6 dB, row 240) now ends at point 512, column 10 + 2 * 288.
   EXPECT_TRUE(zoomed.black(583, 240));
@@ -498,14 +577,18 @@ TEST_F(DbplotWindow, WheelZoomsDragPansHomeShowsTheWhole) {
     std::string want = name + "  bin " + std::to_string(548 + i) + "  -10.0 dB";
     s->pointer(558 + i++, 100);
     EXPECT_EQ(s->name_once(want), want);
-    EXPECT_TRUE(s->picture() == whole);
+    s->pointer(640, 900);
+    EXPECT_TRUE(shows(*s, whole));
     s->button(ButtonPress, Button4, 300);
     s->button(ButtonPress, Button4, 300);
   }
   // Out as far as it goes is the whole frame again: column 300, point 290.
   for (int out = 0; out < 3; out++) s->button(ButtonPress, Button5, 300);
   EXPECT_EQ(s->name_once(name + "  bin 290  -3.0 dB"), name + "  bin 290  -3.0 dB");
-  EXPECT_TRUE(s->picture() == whole);
+  // The wheel was turned over column 300: the pointer leaves from there.
+  s->pointer(300, 100);
+  s->pointer(640, 900);
+  EXPECT_TRUE(shows(*s, whole));
 }
 
 TEST_F(DbplotWindow, AWheelTurnDuringADragCarriesOn) {
@@ -671,6 +754,7 @@ TEST_F(DbplotWindow, PeakMarkLogarithmicAxisAndHelp) {
   s->pointer(521, 100);
   EXPECT_EQ(s->name_once(name + "  bin 32  -57.0 dB"), name + "  bin 32  -57.0 dB");
   s->pointer(640, 900);
+  EXPECT_EQ(s->name_once(name), name);  // the readout gone from the picture too
   s->key(XK_l);
   EXPECT_TRUE(take_after(*s, log) == whole);
 
@@ -693,28 +777,39 @@ TEST_F(DbplotWindow, LabelsNameTheGridLines) {
     auto s = open(hz ? std::vector<std::string>{"-r", "8000", p("f.fft")} : std::vector<std::string>{p("f.fft")});
     Picture pic = take(*s);
     expect_label(pic, s->d, "0 dB", 13, 252);
-    expect_label(pic, s->d, "-15", 13, 207);
     expect_label(pic, s->d, "-60", 13, 15);
+    if (hz) {
+      // With a rate, round values: every 500 Hz, 128 pixels apart, and
+      // every 10 dB.
+      expect_label(pic, s->d, "-50", 13, 10 + 42 + 5);
+      expect_label(pic, s->d, "0.5 kHz", 141, 252);
+      expect_label(pic, s->d, "4.0 kHz", 1034 - 3 - 42, 252);
+      continue;
+    }
+    expect_label(pic, s->d, "-15", 13, 207);
     expect_label(pic, s->d, "0", 13, 238);  // a row down, clear of 0 dB
-    expect_label(pic, s->d, hz ? "500" : "128", 141, 252);
-    expect_label(pic, s->d, hz ? "4000" : "1024", 1034 - 3 - 24, 252);
-    if (hz) continue;
-    // Zoomed in: other points at the same lines; 20 dB more: other levels.
+    expect_label(pic, s->d, "128", 141, 252);
+    expect_label(pic, s->d, "1024", 1034 - 3 - 24, 252);
+    // Zoomed in (points 256 to 768): round values, every 50 points and
+    // 10 dB; 20 dB more: every 20 dB.
     s->key(XK_equal);
     pic = take_after(*s, pic);
-    expect_label(pic, s->d, "320", 141, 252);
-    expect_label(pic, s->d, "256", 13, 238);
+    expect_label(pic, s->d, "300", 10 + 2 * 44 + 3, 252);
+    expect_label(pic, s->d, "-50", 13, 10 + 42 + 5);
     s->key(XK_bracketright);
     pic = take_after(*s, pic);
     expect_label(pic, s->d, "-80", 13, 15);
     expect_label(pic, s->d, "-20", 13, 207);
   }
-  // The data line over a label: at -12 dB, row 214, through "-15".
+  // The data line all along a label's place: at -12 dB, row 214, through
+  // "-15". The label stands on a white ground over it, whole.
   auto v = peaks(1024, {{0, 1}}, 0.0630957f);
   write_file(p("f.fft"), v);
-  Picture pic = shot({p("f.fft")});
-  EXPECT_GT(pic.count(label, 13, 205, 31, 219), 10);
-  for (int x = 13; x < 31; x++) EXPECT_EQ(pic.rows(x), (std::set<int>{213, 214})) << x;
+  auto s = open({p("f.fft")});
+  Picture pic = take(*s);
+  expect_label(pic, s->d, "-15", 13, 207);
+  for (int x = 12; x < 32; x++) EXPECT_EQ(pic.rows(x, 0), std::set<int>{}) << x;
+  for (int x = 33; x < 40; x++) EXPECT_EQ(pic.rows(x, 0), (std::set<int>{213, 214})) << x;
 }
 
 TEST_F(DbplotWindow, AFileRewrittenOrReplacedIsReadAgain) {
@@ -729,9 +824,10 @@ TEST_F(DbplotWindow, AFileRewrittenOrReplacedIsReadAgain) {
   louder[3] = 1e6;
   write_file(p("new"), runs(louder));
   ASSERT_EQ(rename(p("new").c_str(), path.c_str()), 0);
-  Picture replaced = take_after(*s, zoomed);
+  take_after(*s, zoomed);
   s->pointer(458, 100);  // point 480 of run 3
   EXPECT_EQ(s->name_once(path + "  bin 480  -3.0 dB"), path + "  bin 480  -3.0 dB");
+  Picture replaced = take(*s);
   // Gone: the picture stays, the title says so.
   ASSERT_EQ(unlink(path.c_str()), 0);
   EXPECT_EQ(s->name_once(path + "  (file gone)  bin 480  -3.0 dB"), path + "  (file gone)  bin 480  -3.0 dB");
@@ -770,16 +866,13 @@ TEST_F(DbplotWindow, SavesTheWindowsPictureAsPng) {
   Picture pic = take(*s, 700, 400);
   s->key(XK_s);
   EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.png") + "\n");
-  // 700 by 400, 8-bit RGB, as its header says.
+  // 700 by 400 and a caption strip of two lines above, 8-bit RGB, as its
+  // header says.
   EXPECT_EQ(bits_of(read_file(p("f.fft.png")).substr(0, 28)),
-            (std::vector<std::uint32_t>{0x89504e47, 0x0d0a1a0a, 13, 0x49484452, 700, 400, 0x08020000}));
-  std::string rgb = sh("convert " + p("f.fft.png") + " rgb:-").out;
-  ASSERT_EQ(rgb.size(), std::size_t(700 * 400 * 3));
-  Picture png{700, 400, {}};
-  for (std::size_t i = 0; i < rgb.size(); i += 3)
-    png.px.push_back(std::uint32_t(std::uint8_t(rgb[i])) << 16 | std::uint32_t(std::uint8_t(rgb[i + 1])) << 8 |
-                     std::uint8_t(rgb[i + 2]));
-  EXPECT_TRUE(png == pic);
+            (std::vector<std::uint32_t>{0x89504e47, 0x0d0a1a0a, 13, 0x49484452, 700, 400 + 39, 0x08020000}));
+  Picture png = png_picture(p("f.fft.png"));
+  EXPECT_TRUE(below(png, 39) == pic);
+  expect_caption(png, s->d, {p("f.fft"), "no rate  normalised  0 dB at the top, 60 dB shown  bins 0 to 1023  linear axis"});
   EXPECT_EQ(files(), (std::set<std::string>{"f.fft", "f.fft.png"}));
 
   // Where the file cannot be put (a directory stands there) it says so and
@@ -859,8 +952,331 @@ TEST_F(DbplotWindow, FramesAtTheEdgesOfSinglePrecision) {
     write_file(p("f.fft"), c.frame);
     Picture got = shot({p("f.fft")});
     write_file(p("f.fft"), c.like);
-    EXPECT_TRUE(got == shot({p("f.fft")}));
+    Picture like = shot({p("f.fft")});
+    // A NaN has no place on the line: the first segment is missing.
+    int from = c.frame == nan_dc ? 12 : 0;
+    EXPECT_EQ(got.w, like.w);
+    for (int x = from; x < got.w; x++) EXPECT_EQ(got.rows(x), like.rows(x)) << x;
   }
+}
+
+// The spectrum of a block of `size` samples at 48 kHz under a Hann window:
+// tones of the given frequencies and amplitudes, as a frame.
+std::string hann_tones(int size, const std::vector<std::pair<double, double>>& tones) {
+  std::vector<double> x(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; i++) {
+    double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / size);
+    for (auto [hz, a] : tones) x[std::size_t(i)] += w * a * std::sin(2 * M_PI * hz * i / 48000);
+  }
+  std::vector<double> c(static_cast<std::size_t>(size)), sn(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; i++) c[std::size_t(i)] = std::cos(2 * M_PI * i / size), sn[std::size_t(i)] = std::sin(2 * M_PI * i / size);
+  std::vector<float> f(static_cast<std::size_t>(size));
+  for (int k = 0; k < size / 2; k++) {
+    double re = 0, im = 0;
+    for (int i = 0; i < size; i++) {
+      std::size_t t = std::size_t((std::int64_t(i) * k) % size);
+      re += x[std::size_t(i)] * c[t], im -= x[std::size_t(i)] * sn[t];
+    }
+    if (k == 0) f[0] = float(re);
+    else f[std::size_t(2 * k)] = float(re), f[std::size_t(2 * k + 1)] = float(im);
+  }
+  return be(f);
+}
+
+// The title once it holds `part` (within 10 s), or the last one seen.
+std::string title_having(Session& s, const std::string& part) {
+  std::string t;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       (t = s.name()).find(part) == std::string::npos && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  return t;
+}
+
+// The number after `word` in a title, or NaN.
+double after(const std::string& title, const std::string& word) {
+  auto at = title.find(word);
+  return at == std::string::npos ? NAN : std::atof(title.c_str() + at + word.size());
+}
+
+TEST_F(DbplotWindow, TheWheelKeepsAToneUnderThePointer) {
+  // 1,048,576 values at 48 kHz, a tone at 12,345 Hz at -40 dB over a floor
+  // at -80; 13 steps in about it, it stays under the pointer.
+  int n = 524288;
+  long k = std::lround(12345 / (48000.0 / (2 * n)));
+  write_file(p("f.fft"), peaks(n, {{int(k), 1e-4f}, {100, 1}}, 1e-8f));
+  auto s = open({"-r", "48000", p("f.fft")});
+  Picture pic = take(*s);
+  ASSERT_EQ(pic.w, 1280);
+  int x = int(std::ceil(point_x(double(k), n, 1280) - 0.5));
+  s->pointer(x, 100);
+  std::string bin = "  bin " + std::to_string(k) + "  ";
+  EXPECT_NE(title_having(*s, bin).find(bin), std::string::npos);
+  for (int i = 0; i < 13; i++) s->button(ButtonPress, Button4, x);
+  // Then 64 points across: the tone's vertex at the pointer.
+  s->pointer(x, 101);
+  std::string want = p("f.fft") + bin + "12345.016 Hz  -40.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+  s->pointer(640, 900);
+  EXPECT_EQ(s->name_once(p("f.fft")), p("f.fft"));
+  pic = take(*s);
+  // The line's top there: -40 dB, row 95.
+  EXPECT_TRUE(pic.black(x, 94) || pic.black(x - 1, 94));
+}
+
+TEST_F(DbplotWindow, AZoomedLogarithmicViewHasLabelledLines) {
+  // 1,031 to 1,652 Hz at 48 kHz: inside a decade, lines every 50 Hz.
+  write_file(p("f.fft"), peaks(32768, {{1000, 1}}, 1e-4f));
+  auto s = open({"-r", "48000", "-l", "-x", "1031:1652", p("f.fft")});
+  Picture pic = take(*s);
+  int labelled = 0;
+  for (int hz = 1050; hz <= 1650; hz += 50) labelled += !find_label(pic, s->d, std::to_string(hz) + " Hz").empty();
+  EXPECT_GE(labelled, 10);
+}
+
+TEST_F(DbplotWindow, RoundValuesAt44100Hz) {
+  write_file(p("f.fft"), be(std::vector<float>(2048, 1)));
+  auto s = open({"-r", "44100", p("f.fft")});
+  Picture pic = take(*s);
+  // 2 kHz at x = 10 + 2000 / 21.53 Hz, its label 3 pixels right.
+  for (int khz : {2, 10, 20}) {
+    int x = int(std::lround(10 + khz * 1000 / (44100.0 / 2048)));
+    auto at = find_label(pic, s->d, std::to_string(khz) + " kHz");
+    EXPECT_NE(std::find(at.begin(), at.end(), std::pair{x + 3, 252}), at.end()) << khz;
+    EXPECT_EQ(pic.at(x, 150), grey) << khz;
+  }
+  EXPECT_TRUE(find_label(pic, s->d, "2756").empty());
+  expect_label(pic, s->d, "-50", 13, 57);
+}
+
+TEST_F(DbplotWindow, LabelsGoWhereTheDataLeavesRoom) {
+  // 140 dB shown; noise about -120 dB over the left three quarters, a
+  // quiet -135 dB on the right, a tone at 0 dB. The label of the -120 line
+  // goes to the line's right end, the data line stays whole.
+  std::vector<std::pair<int, float>> at{{100, 1}};
+  std::uint32_t seed = 1;
+  for (int k = 1; k < 768; k++) {
+    seed = seed * 1664525 + 1013904223;
+    if (k != 100) at.push_back({k, std::pow(10.0f, (-123 + 6 * float(seed >> 8) / 16777216.0f) / 10)});
+  }
+  write_file(p("f.fft"), peaks(1024, at, std::pow(10.0f, -13.5f)));
+  auto s = open({"-d", "140", p("f.fft")});
+  Picture pic = take(*s);
+  EXPECT_EQ(find_label(pic, s->d, "-120"), (std::vector<std::pair<int, int>>{{1034 - 3 - 24, 46 + 5}}));
+  EXPECT_EQ(find_label(pic, s->d, "-140"), (std::vector<std::pair<int, int>>{{13, 15}}));
+  // Every column of the line one run of black, nothing cut out of it.
+  for (int x = 10; x < 1033; x++) {
+    auto rows = pic.rows(x, 0);
+    ASSERT_FALSE(rows.empty()) << x;
+    EXPECT_EQ(int(rows.size()), *rows.rbegin() - *rows.begin() + 1) << x;
+  }
+}
+
+TEST_F(DbplotWindow, MarginsArePixelsForAWideFrame) {
+  // 65,536 values on a screen 1,280 wide: 10 white pixels either side.
+  write_file(p("f.fft"), be(std::vector<float>(65536, 0)));
+  auto s = open({"-a", p("f.fft")});
+  Picture pic = take(*s);
+  ASSERT_EQ(pic.w, 1280);
+  expect_grid(pic, 32768);
+  EXPECT_EQ(pic.count(white, 0, 0, 9, height), 9 * height);
+  EXPECT_EQ(pic.count(white, 1271, 0, 1280, height), 9 * height);
+  EXPECT_EQ(pic.columns(10, 0), span(10, 1269));
+}
+
+TEST_F(DbplotWindow, MarkersPeaksAndTheRefinedPeak) {
+  // A Hann-windowed 1,000 Hz tone with harmonics 10 and 20 dB down, 8,192
+  // samples at 48 kHz: 4,096 points, 5.86 Hz a bin.
+  write_file(p("f.fft"), hann_tones(8192, {{1000, 1}, {2000, 0.316}, {3000, 0.1}}));
+  auto s = open({"-r", "48000", p("f.fft")});
+  take(*s);
+  std::string name = p("f.fft");
+  s->key(XK_p);
+  std::string t = title_having(*s, "  peak  bin 171  1002.0 Hz  0.0 dB  fit ");
+  EXPECT_NE(t.find("  peak  bin 171  1002.0 Hz  0.0 dB  fit "), std::string::npos) << t;
+  EXPECT_NEAR(after(t, "  fit "), 1000, 1) << t;
+  // A marker on the peak, then the next peaks down and up by level.
+  s->key(XK_m);
+  struct {
+    KeySym key;
+    long bin;
+  } steps[] = {{XK_n, 341}, {XK_n, 512}, {XK_N, 341}, {XK_N, 171}};
+  for (auto [key, bin] : steps) {
+    s->key(key, key == XK_N ? ShiftMask : 0);
+    std::string want = "  marker  bin " + std::to_string(bin) + "  ";
+    EXPECT_NE(title_having(*s, want).find(want), std::string::npos) << bin;
+  }
+  // The pointer over the third harmonic reads its distance from the marker.
+  s->pointer(int(std::ceil(point_x(512, 4096, 1280) - 0.5)), 100);
+  t = title_having(*s, "\u0394");
+  EXPECT_NE(t.find("  bin 512  3000.0 Hz  "), std::string::npos) << t;
+  EXPECT_NE(t.find("  \u0394 1998.0 Hz  \u0394 -"), std::string::npos) << t;
+  EXPECT_NEAR(after(t, "Hz  \u0394 "), -20, 1) << t;
+  // M takes it away.
+  s->key(XK_M, ShiftMask);
+  s->pointer(640, 900);
+  std::string want = name + "  peak  bin 171  1002.0 Hz  0.0 dB  fit ";
+  t = title_having(*s, want);
+  EXPECT_TRUE(t.starts_with(want)) << t;
+  EXPECT_EQ(t.find("marker"), std::string::npos) << t;
+}
+
+TEST_F(DbplotWindow, FullScaleLevels) {
+  // A bin of magnitude 1 is 0 dBFS, one of 0.1 -20 dBFS.
+  std::vector<float> v(2048, 0);
+  v[2 * 100] = 1;
+  v[2 * 300 + 1] = 0.1f;
+  write_file(p("f.fft"), be(v));
+  for (auto args : {std::vector<std::string>{"-f", p("f.fft")}, {"-f", "-r", "48000", p("f.fft")}}) {
+    auto s = open(args);
+    Picture pic = take(*s);
+    std::string hz = args.size() > 2 ? "  2343.8 Hz" : "";
+    for (auto [k, level] : {std::pair{100, "0.0"}, {300, "-20.0"}}) {
+      s->pointer(10 + k, 100);
+      std::string want = p("f.fft") + "  bin " + std::to_string(k) +
+                         (hz.empty() ? "" : k == 100 ? "  2343.8 Hz" : "  7031.2 Hz") + "  " + level + " dBFS";
+      EXPECT_EQ(s->name_once(want), want);
+    }
+    EXPECT_FALSE(find_label(pic, s->d, "0 dBFS").empty());
+    s->pointer(640, 900);
+    s->key(XK_p);
+    std::string want = p("f.fft") + "  peak  bin 100" + hz + "  0.0 dBFS";
+    EXPECT_EQ(s->name_once(want), want);
+  }
+}
+
+TEST_F(DbplotWindow, ThreeFramesTogether) {
+  // Tones at bins 100, 300 and 500, at 0, -20 and -40 dB of the strongest
+  // point of all; c.fft of half the length spans half the width.
+  write_file(p("a.fft"), peaks(1024, {{100, 1}}, 1e-6f));
+  write_file(p("b.fft"), peaks(1024, {{300, 0.01f}}, 1e-6f));
+  write_file(p("c.fft"), peaks(512, {{250, 1e-4f}}, 1e-6f));
+  auto s = open({p("a.fft"), p("b.fft"), p("c.fft")});
+  Picture pic = take(*s);
+  std::string name = p("a.fft") + " + " + p("b.fft") + " + " + p("c.fft");
+  EXPECT_EQ(s->name(), name);
+  const std::uint32_t blue = 0x1f5fd0, orange = 0xe07000;
+  EXPECT_GT(pic.count(0, 105, 200, 115, 276), 0);        // a's tone
+  EXPECT_GT(pic.count(blue, 305, 150, 315, 200), 0);     // b's at -20 dB
+  EXPECT_GT(pic.count(orange, 255, 80, 265, 130), 0);    // c's at -40 dB
+  EXPECT_EQ(pic.count(orange, 10 + 512 + 2, 0, 1044, 200), 0);  // below the legend
+  // The legend: each name in its colour.
+  for (auto [file, colour] : {std::pair{"a.fft", 0u}, {"b.fft", blue}, {"c.fft", orange}})
+    EXPECT_EQ(find_label(pic, s->d, file, colour).size(), 1u) << file;
+  // Each frame's level at the pointer, in the title and in the box.
+  s->pointer(10 + 250, 100);
+  std::string want = name + "  bin 250  -60.0 dB  -60.0 dB  -40.0 dB";
+  EXPECT_EQ(s->name_once(want), want);
+  Picture box = take_after(*s, pic);
+  EXPECT_EQ(find_label(box, s->d, "-40.0 dB", orange).size(), 1u);
+  EXPECT_EQ(find_label(box, s->d, "-60.0 dB", blue).size(), 1u);
+  EXPECT_EQ(find_label(box, s->d, "bin 250", 0).size(), 1u);
+  // Past c's end, c has nothing.
+  s->pointer(10 + 700, 100);
+  want = name + "  bin 700  -60.0 dB  -60.0 dB  -";
+  EXPECT_EQ(s->name_once(want), want);
+}
+
+TEST_F(DbplotWindow, ATableOfTheShownRange) {
+  write_file(p("f.fft"), runs(levels8));
+  auto s = open({"-r", "8000", p("f.fft")});
+  take(*s);
+  s->key(XK_equal);  // points 256 to 768
+  s->key(XK_c);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.csv") + "\n");
+  // Each level as the plot takes it: the power in single precision, its
+  // ratio to the strongest, 10 log10 in double, rounded to float.
+  auto f = bits_of(runs(levels8));
+  auto power = [&](int k) {
+    float re = std::bit_cast<float>(f[std::size_t(k ? 2 * k : 0)]), im = k ? std::bit_cast<float>(f[std::size_t(2 * k + 1)]) : 0;
+    return k ? im * im + re * re : re * re;
+  };
+  float scale = float(1.0 / double(power(128)));
+  std::istringstream table(read_file(p("f.fft.csv")));
+  std::string line;
+  std::getline(table, line);
+  EXPECT_EQ(line, "bin,Hz," + p("f.fft"));
+  int k = 256;
+  for (; std::getline(table, line); k++) {
+    int bin;
+    double hz;
+    char level[64];
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%63s", &bin, &hz, level), 3) << line;
+    EXPECT_EQ(bin, k);
+    EXPECT_EQ(hz, k * 8000.0 / 2048);
+    float want = float(10.0 * std::log(double(power(k) * scale)) / std::log(10.0));
+    EXPECT_EQ(std::stof(level), want) << line;
+  }
+  EXPECT_EQ(k, 769);
+}
+
+TEST_F(DbplotWindow, APictureWithoutADisplayIsTheWindows) {
+  // The same view, with markers and a caption, drawn in a window and saved
+  // with `s`, and drawn with -o where there is no display at all.
+  write_file(p("f.fft"), hann_tones(2048, {{1000, 1}, {2000, 0.316}, {3000, 0.1}}));
+  write_file(p("g.fft"), hann_tones(2048, {{1500, 0.1}, {3000, 0.05}}));
+  std::vector<std::string> view{"-r", "48000", "-l", "-p", "-m", "3000", "-d", "80", "-x", "100:20000"};
+  auto args = view;
+  args.insert(args.end(), {p("f.fft"), p("g.fft")});
+  auto s = open(args);
+  take(*s);
+  s->key(XK_s);
+  EXPECT_EQ(read_line(s->proc.out, 30), "Saved " + p("f.fft.png") + "\n");
+  std::string words;
+  for (auto& w : args) words += " '" + w + "'";
+  auto r = sh("unset DISPLAY; LIBGL_ALWAYS_SOFTWARE=1 exec " + exe + " -o " + p("out.png") + words);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  Picture window = png_picture(p("f.fft.png")), drawn = png_picture(p("out.png"));
+  EXPECT_EQ(drawn.w, 1044);
+  EXPECT_TRUE(drawn == window);
+  expect_caption(drawn, s->d, {p("f.fft")});
+  expect_label(drawn, s->d, p("g.fft"), 4, drawn.h - 1 - 19 - 11, 0x1f5fd0);  // in its trace's colour
+  // Failures: a message and status 1.
+  mkdir(p("dir.png").c_str(), 0777);
+  r = sh("unset DISPLAY; exec " + exe + " -o " + p("dir.png") + words);
+  EXPECT_EQ(r.out, "Can't write " + p("dir.png") + "\n");
+  EXPECT_EQ(r.status, 1);
+  r = sh("unset DISPLAY; exec " + exe + " -o " + p("x.png") + " -a " + p("missing.fft"));
+  EXPECT_EQ(r.out, "Can't open input file " + p("missing.fft") + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(p("x.png")));
+}
+
+TEST_F(DbplotWindow, AFileTooLongOrTooLargeForMemoryKeepsThePicture) {
+  std::string path = p("f.fft");
+  write_file(path, runs(levels8));
+  auto s = open({path});
+  Picture first = take(*s);
+  // Grown past what a frame may hold: 9 GiB, sparse.
+  ASSERT_EQ(truncate(path.c_str(), 9LL << 30), 0);
+  EXPECT_EQ(s->name_once(path + "  (file too long)"), path + "  (file too long)");
+  EXPECT_TRUE(s->picture() == first);
+  EXPECT_TRUE(s->proc.running());
+  // Back to a frame: read again.
+  write_file(p("new"), runs(levels8));
+  ASSERT_EQ(rename(p("new").c_str(), path.c_str()), 0);
+  EXPECT_EQ(s->name_once(path), path);
+  if (sanitized()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+  // Under a limit of memory: 100 million values cannot be had.
+  std::ifstream status("/proc/" + std::to_string(s->proc.pid) + "/status");
+  long vm = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) vm = std::atol(line.c_str() + 7);
+  ASSERT_GT(vm, 0);
+  // The soft limit, which can be lifted again.
+  rlimit old, limit;
+  ASSERT_EQ(prlimit(s->proc.pid, RLIMIT_AS, nullptr, &old), 0);
+  limit = {rlim_t(vm + 65536) * 1024, old.rlim_max};
+  ASSERT_EQ(prlimit(s->proc.pid, RLIMIT_AS, &limit, nullptr), 0);
+  ASSERT_EQ(truncate(path.c_str(), 400000000), 0);
+  EXPECT_EQ(s->name_once(path + "  (file too large for memory)"), path + "  (file too large for memory)");
+  EXPECT_TRUE(s->picture() == first);
+  EXPECT_TRUE(s->proc.running());
+  // (The renderer compiles what it draws first later, and needs memory for
+  // that: the limit is lifted before anything new is drawn.)
+  ASSERT_EQ(prlimit(s->proc.pid, RLIMIT_AS, &old, nullptr), 0);
+  s->key(XK_q);
+  EXPECT_EQ(s->proc.status(10), 0);
 }
 
 // A smaller screen than the frame is wide: the window takes the screen's
@@ -873,12 +1289,15 @@ TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
     std::vector<std::pair<int, float>> peaks;  // a point of power 1 at 0 dB, 0.1 at -10 dB
   } cases[] = {
       {4096, {{3003, 1}, {1000, 0.1f}}},     // 8,192 values: once 4,116 pixels wide
-      {70000, {{69000, 1}, {40000, 0.1f}}},  // 140,000: once a picture of the first 4,464 points
+      // 140,000: once a picture of the first 4,464 points. (Not under the
+      // last line's label, which could stand nowhere else.)
+      {70000, {{65000, 1}, {40000, 0.1f}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.n);
     write_file(p("f.fft"), peaks(c.n, c.peaks));
     Session s(narrow.display, plot_of({p("f.fft")}));
+    s.pointer(630, 470);  // off the window, where its readout would cover the plot
     auto pic = s.picture();
     ASSERT_TRUE(pic) << s.error;
     EXPECT_EQ(pic->w, 640);
@@ -887,7 +1306,7 @@ TEST_F(Dbplot, AFrameWiderThanTheScreenFitsIt) {
     for (auto [k, power] : c.peaks) {
       // A point's run stands at the column its vertex falls in, two pixels
       // wide: a line from the bottom up to the peak.
-      int x = int(std::ceil((10 + k) * 640.0 / (c.n + 20) - 0.5));
+      int x = int(std::ceil(point_x(k, c.n, 640) - 0.5));
       std::set<int> want = span(9, power == 1 ? 265 : 222);  // peaks at rows 266 and 223
       // (Where the peak is its column's last point, the line goes on from
       // it to the next column's first, and row 9 is left out.)
