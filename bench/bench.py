@@ -215,8 +215,7 @@ def main():
                 line += f"; share {100 * int(found[1]) / int(found[2]):.5f}%"
             print(line)
     subprocess.run(["rm", "-rf", work])
-    print("goals: wall, CPU and batch of 8 against the copy's, peak above start-up in frames")
-    print("all goals met" if ok else "some goals missed")
+    return ok
 
 
 # frames against the script a user would write: the recording read with
@@ -240,13 +239,17 @@ for k in range(count):
 
 
 def bench_frames():
+    """frames against the numpy script, on ten minutes of audio; whether its
+    goals are met."""
     import shutil
     import wave
 
     exe = os.path.join(BIN, "frames")
+    if ONLY and "frames" not in ONLY:
+        return True
     if not os.path.exists(exe):
         print("frames: not built (libsndfile and FFTW not found)")
-        return
+        return True
     work = tempfile.mkdtemp(prefix="bench.")
     rate = 48000
     rng = np.random.default_rng(7)
@@ -268,7 +271,7 @@ def bench_frames():
             out = f"{work}/out"
             shutil.rmtree(out, ignore_errors=True)
             os.mkdir(out)
-            t, rss = run(cmd + [f"{out}/f"])
+            t, _, rss = measure(cmd + [f"{out}/f"])
             times[k].append(t)
             if k == "tool":
                 peak = max(peak, rss)
@@ -276,7 +279,7 @@ def bench_frames():
     # The last run was numpy's: frames' own next to it, compared value by
     # value on every 97th frame, in units in the last place of numpy's.
     os.mkdir(f"{work}/ours")
-    run([exe, f"{work}/ten.wav", f"{work}/ours/f"])
+    measure([exe, f"{work}/ten.wav", f"{work}/ours/f"])
     worst, checked = 0, 0
     for k in range(0, frames, 97):
         a = np.fromfile(f"{work}/ours/f.{k:05d}.fft", ">f4").astype(np.float64)
@@ -286,7 +289,7 @@ def bench_frames():
         worst, checked = max(worst, off.max()), checked + 1
     shutil.rmtree(f"{work}/out")
     os.mkdir(f"{work}/out")
-    short_peak = run([exe, f"{work}/one.wav", f"{work}/out/f"])[1]
+    short_peak = measure([exe, f"{work}/one.wav", f"{work}/out/f"])[2]
     m = {k: statistics.median(v) for k, v in times.items()}
     ratio = m["tool"] / m["numpy"]
     met = ratio <= 0.2 and max(peak, short_peak) <= 48 * MIB and worst <= 1
@@ -295,7 +298,10 @@ def bench_frames():
           f"values within {worst:.0f} ulp of numpy's on {checked} frames  "
           f"/numpy<=0.2 peak<=48MiB  {'met' if met else 'MISSED'}", flush=True)
     shutil.rmtree(work)
+    return met
 
 
-main()
-bench_frames()
+ok = main()
+ok = bench_frames() and ok
+print("goals: wall, CPU and batch of 8 against the copy's, peak above start-up in frames; frames against numpy")
+print("all goals met" if ok else "some goals missed")

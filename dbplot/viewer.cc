@@ -11,7 +11,7 @@
 #include "peaks.h"
 #include "picture.h"
 #include "readout.h"
-#include "save.h"
+#include "png_path.h"
 #include "table.h"
 
 namespace {

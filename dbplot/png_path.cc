@@ -1,4 +1,4 @@
-#include "save.h"
+#include "png_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
