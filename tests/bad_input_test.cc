@@ -303,8 +303,13 @@ hold_call() { call=$1; shift; rm -f trace
 released() { wait $tracer 2>/dev/null; s=$?; rm -f trace; return $s; }
 )sh";
 const std::string strace = "command -v strace";
-// Rows whose program is the init of a PID namespace of its own.
+// Rows whose program is the init of a PID namespace of its own; not in an
+// emulator, which would be that init itself and ends its guest its own way.
+#ifdef EMULATED
+const std::string init = "false";
+#else
 const std::string init = root + " && " + strace + " && unshare -fp --mount-proc true";
+#endif
 // meanwhile CALL DIR: a run writing DIR/k.fft held at its first CALL while
 // another writes DIR/other.fft; how the first ended, whether it wrote its
 // whole result, and what DIR then holds.
