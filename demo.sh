@@ -15,7 +15,7 @@ if [ $# -gt 0 ]; then
   build=$(cd "$1" && pwd)
 else
   scripts/need programs
-  scripts/build >/dev/null
+  scripts/build programs >/dev/null
   build=$PWD/build
 fi
 PATH=$build/bin:$PATH
