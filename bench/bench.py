@@ -198,10 +198,10 @@ def main():
             against_lines.append(
                 f"{tool:9} {ratio(wall, 'tool', 'against'):6.2f} {ratio(cpu, 'tool', 'against'):6.2f} "
                 f"{ratio(bat, 'tool', 'against'):6.2f} {above:5.2f}x "
-                f"{(max(peak['against']) - start['against']) / largest:5.2f}x")
+                f"{max(0, max(peak['against']) - start['against']) / largest:5.2f}x")
     if AGAINST:
         print(f"against {AGAINST} (this build / that one, the same rounds):")
-        print(f"{'tool':9} {'wall':>6} {'cpu':>6} {'batch':>6} {'peak':>6} {'then':>6}")
+        print(f"{'tool':9} {'wall':>6} {'cpu':>6} {'batch':>6} {'peak':>6} {'its':>6}")
         print("\n".join(against_lines))
     # What the exact vector math left to the scalar library call.
     fallbacks = os.path.join(DEV, "fallbacks")
