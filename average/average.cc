@@ -43,22 +43,12 @@ WIDEST void angles(std::span<float> phase) {
 
 float fold_edge(float sum, float v) { return sum + v; }
 
-WIDEST void add_magnitudes(std::span<float> sums, frame::Bins in) {
-  for (std::size_t i = 0; i < in.size(); i++) sums[i] += frame::bin_magnitude(in.re[i], in.im[i]);
-}
-
-WIDEST void add(std::span<float> sums, std::span<const float> v) {
-  for (std::size_t i = 0; i < v.size(); i++) sums[i] += v[i];
-}
-
-// A bin's two sums are of its magnitudes and of its phases. A phase is the
-// arc tangent of im and re, in double precision, rounded to single:
-// atan2_exact() gives exactly that.
+// A bin's two sums are of its magnitudes (bin_magnitude) and of its phases.
+// A phase is the arc tangent of im and re, in double precision, rounded to
+// single: add_magnitudes_and_phases() adds exactly those.
 void fold_bins(frame::Bins sums, frame::Bins in) {
   std::span<float> magnitudes = sums.re, phases = sums.im;
-  add_magnitudes(magnitudes, in);
-  vecmath::atan2_exact(in.im, in.re, in.im);  // the input's parts are ours to reuse
-  add(phases, in.im);
+  vecmath::add_magnitudes_and_phases(in.re, in.im, magnitudes, phases);
 }
 
 float finish_edge(float sum, int count) { return sum / static_cast<float>(count); }

@@ -2,13 +2,14 @@
 // float bit pattern (made a magnitude first, as decibel does), and the
 // vector log within 2^-42 of the C library's, which its exactness rests on,
 // for every positive normal float; atan2_exact for 2^30 structured and
-// random pairs, and the vector atan2 within its bound on those it takes;
+// random pairs, so too the phases (and magnitudes) add_magnitudes_and_phases
+// adds, and the vector atan2 within its bound on those it takes;
 // polar_exact for every angle in [-pi, pi] as average makes
 // them, the 64 floats around each multiple of pi/2 up to 2^16 either way
 // and 2^27 more beyond, each with a random magnitude. Every instruction set
 // of the host that computes a function on vectors is checked against one
-// scalar result, on all cores.
-//   vecmath_proof [log] [atan2] [polar]
+// scalar result, on all cores. And the float root of every float.
+//   vecmath_proof [log] [atan2] [polar] [sqrt]
 #include "vecmath.h"
 
 // The vector log and atan2 exist where the vector paths are built: x86-64
@@ -80,6 +81,14 @@ void compare(const char* what, Isa isa, std::span<const float> got, std::span<co
                   want[i], bits(want[i]));
     }
   }
+}
+
+// NaNs where both are NaN, whatever their payloads: the roots' and the
+// magnitudes', whose payloads hang on the order of two NaN operands in the
+// machine code, not on the arithmetic.
+void any_nan(std::span<float> got, std::span<const float> want) {
+  for (std::size_t i = 0; i < got.size(); i++)
+    if (std::isnan(got[i]) && std::isnan(want[i])) got[i] = want[i];
 }
 
 // Runs work(c) for every chunk c < chunks on all cores. Workers keep their
@@ -229,13 +238,26 @@ void make_pair(Rng& r, float& y, float& x) {
 void run_atan2() {
   spread((std::uint64_t(1) << 30) / chunk, [](std::uint64_t c) {
     Rng r{c * 0x2545F4914F6CDD1D + 1};
-    thread_local std::vector<float> y(chunk), x(chunk), want(chunk), got(chunk);
+    thread_local std::vector<float> y(chunk), x(chunk), want(chunk), got(chunk), mag(chunk), want_mag(chunk);
     for (std::size_t i = 0; i < chunk; i++) make_pair(r, y[i], x[i]);
     scalar::atan2_exact(y, x, want);
     for (Isa isa : isas) {
       use_isa(isa);
       atan2_exact(y, x, got);
       compare("atan2", isa, got, want, y, x);
+    }
+    // The same pairs as a bin's parts, added to sums of zero.
+    std::fill(want.begin(), want.end(), 0.0f);
+    std::fill(want_mag.begin(), want_mag.end(), 0.0f);
+    scalar::add_magnitudes_and_phases(x, y, want_mag, want);
+    for (Isa isa : isas) {
+      use_isa(isa);
+      std::fill(got.begin(), got.end(), 0.0f);
+      std::fill(mag.begin(), mag.end(), 0.0f);
+      add_magnitudes_and_phases(x, y, mag, got);
+      compare("phase", isa, got, want, y, x);
+      any_nan(mag, want_mag);
+      compare("magnitude", isa, mag, want_mag, y, x);
     }
 #if PROOF_VECTOR_MATH
     if (std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) measure_atan2(y, x);
@@ -307,17 +329,47 @@ void run_polar() {
   });
 }
 
+// The magnitudes' root: float(sqrt(double(s))) is AVX-512's float root of
+// s, for every float s, which average's fold takes instead.
+#if PROOF_VECTOR_MATH
+[[gnu::target("avx512f")]] void float_roots(const float* s, float* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 16)
+    _mm512_storeu_ps(out + i, _mm512_maskz_sqrt_ps(0xFFFF, _mm512_loadu_ps(s + i)));
+}
+#endif
+
+void run_sqrt() {
+#if PROOF_VECTOR_MATH
+  spread((std::uint64_t(1) << 32) / chunk, [](std::uint64_t c) {
+    thread_local std::vector<float> s(chunk), want(chunk), got(chunk);
+    for (std::size_t i = 0; i < chunk; i++) {
+      s[i] = from_bits(std::uint32_t(c * chunk + i));
+      want[i] = static_cast<float>(std::sqrt(static_cast<double>(s[i])));
+    }
+    float_roots(s.data(), got.data(), chunk);
+    any_nan(got, want);
+    compare("sqrt", Isa::avx512, got, want, s, s);
+  });
+#endif
+}
+
 struct Part {
   const char* name;
   void (*run)();
   double values;  // per instruction set
-  bool OnVectors::*fn;
+  bool OnVectors::*fn;  // none: AVX-512's own instructions
 };
 
 // The instruction sets of the host that run `p` on vectors: elsewhere the
 // plain loop serves, and there is nothing to prove.
 std::vector<Isa> vector_isas(const Part& p) {
   std::vector<Isa> v;
+  if (!p.fn) {
+#if PROOF_VECTOR_MATH
+    if (host_isa() == Isa::avx512) v.push_back(Isa::avx512);
+#endif
+    return v;
+  }
   for (int i = int(Isa::sse2); i <= int(host_isa()); i++)
     if (on_vectors(Isa(i)).*p.fn) v.push_back(Isa(i));
   return v;
@@ -332,6 +384,7 @@ int main(int argc, char** argv) {
       {"polar", run_polar,
        2.0 * (2 * (double(pi_bits) + 1) + near_values + double(beyond_chunks * chunk)),
        &OnVectors::polar_exact},
+      {"sqrt", run_sqrt, 0x1p32, nullptr},
   };
   std::printf("host: %s; threads: %u\n", isa_name(host_isa()),
               std::max(1u, std::thread::hardware_concurrency()));

@@ -8,6 +8,7 @@
 
 #include "kernels.h"
 #include "vecmath.h"
+#include "widest.h"
 
 namespace vecmath {
 namespace {
@@ -150,7 +151,83 @@ LANES std::size_t check(const Polar& c, std::size_t i, std::size_t n, const type
          redo<V>(in | im.doubtful, n, [&](int l) { c.im[i + l] = scalar_sin(a[l], m[l]); });
 }
 
+// average's fold on AVX-512: a bin's magnitude, its angle and both sums in
+// one pass over the parts, so that no intermediate array is written and
+// read back, and the roots, the angles and the sums of one block overlap.
+//
+// The magnitude: float(sqrt(double(s))) of a float s is the float nearest
+// the root, sqrt_ps's, since a double has more than twice a float's bits
+// and 2 more (the double rounding is then innocuous; vecmath_proof checks
+// every float).
+//
+// The angle's rounding is vouched for by the bits of the double angle p, as
+// the log's levels are (log.cc): the library's angle lies within atan2_ulps
+// units of 2^-52 of it from ours, under 2 atan2_ulps + 1 units in the last
+// place of p. Rounding p to a normal float drops the low 29 bits of its
+// significand, and the points halfway between two floats are where those
+// read 2^28; where they lie farther than `angle_band` from it, both round
+// to the float kept. Angles that round to FLT_MIN or below, where floats
+// are spaced otherwise, go to the scalar call with the other doubtful
+// lanes; the two products of the former check and their narrowing are
+// spared.
+constexpr std::int64_t angle_halfway = 1 << 28, angle_band = 1 << 9;
+static_assert(2 * atan2_ulps + 1 < double(angle_band));
+
+AVX512 LANES __mmask16 near_halfway(__m512d lo, __m512d hi) {
+  const __m512i from = _mm512_set1_epi64(angle_halfway - angle_band);
+  const __m512i width = _mm512_set1_epi64((1 << 29) - 2 * angle_band);
+  const __mmask8 l = _mm512_testn_epi64_mask(_mm512_sub_epi64(_mm512_castpd_si512(lo), from), width);
+  const __mmask8 h = _mm512_testn_epi64_mask(_mm512_sub_epi64(_mm512_castpd_si512(hi), from), width);
+  return __mmask16(l | unsigned(h) << 8);
+}
+
+AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mags, float* phases, std::size_t n) {
+  std::size_t k = 0;
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512i sign = _mm512_set1_epi32(int(0x80000000));
+  for (std::size_t i = 0; i < n; i += 16) {
+    const __mmask16 lanes = n - i >= 16 ? every_lane : __mmask16((1u << (n - i)) - 1);
+    const __m512 x = _mm512_mask_loadu_ps(one, lanes, re + i), y = _mm512_mask_loadu_ps(one, lanes, im + i);
+    // The squares' sum in the scalar expression's order: im's first.
+    const __m512 mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(y, y), _mm512_mul_ps(x, x)));
+    __m512d lo, hi;
+    __mmask16 refused;
+    atan2_lanes(y, x, &lo, &hi, &refused);
+    const __m512 angle = narrow16(Avx512::D(lo), Avx512::D(hi));
+    __m512 phase = _mm512_castsi512_ps(
+        _mm512_or_si512(_mm512_castps_si512(angle), _mm512_and_si512(_mm512_castps_si512(y), sign)));
+    // A taken lane's angle is positive and at most pi.
+    const __mmask16 tiny = _mm512_cmple_epu32_mask(_mm512_castps_si512(angle), _mm512_set1_epi32(float_tiny));
+    const __mmask16 doubtful = lanes & (near_halfway(lo, hi) | tiny | refused);
+    if (doubtful) [[unlikely]] {
+      // From the loaded parts: a sum may be the very array of a part.
+      alignas(64) float p[16], ys[16], xs[16];
+      _mm512_store_ps(p, phase);
+      _mm512_store_ps(ys, y);
+      _mm512_store_ps(xs, x);
+      k += redo(doubtful, 16, [&](int l) { p[l] = scalar_atan2(ys[l], xs[l]); });
+      phase = _mm512_load_ps(p);
+    }
+    _mm512_mask_storeu_ps(mags + i, lanes, _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, mags + i), mag));
+    _mm512_mask_storeu_ps(phases + i, lanes, _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, phases + i), phase));
+  }
+  return k;
+}
+
 #endif  // VECMATH_HAVE_SLEEF
+
+WIDEST void add_magnitudes(const float* re, const float* im, float* mags, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) {
+    float a = im[i] * im[i];
+    float b = re[i] * re[i];
+    float s = a + b;
+    mags[i] += static_cast<float>(std::sqrt(static_cast<double>(s)));
+  }
+}
+
+WIDEST void add(const float* v, float* sums, std::size_t n) {
+  for (std::size_t i = 0; i < n; i++) sums[i] += v[i];
+}
 
 // The kernels of each instruction set.
 constexpr Kernel<Atan2> atan2_kernels[] = {
@@ -181,6 +258,25 @@ void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<f
   count_fallbacks(atan2_kernels[int(active_isa())]({y.data(), x.data(), out.data()}, y.size()));
 }
 
+void add_magnitudes_and_phases(std::span<const float> re, std::span<const float> im, std::span<float> mags,
+                               std::span<float> phases) {
+#if VECMATH_HAVE_SLEEF
+  if (active_isa() == Isa::avx512) {
+    count_fallbacks(add_parts_avx512(re.data(), im.data(), mags.data(), phases.data(), re.size()));
+    return;
+  }
+#endif
+  // Elsewhere the angles of a stretch first, then its sums.
+  constexpr std::size_t stretch = 256;
+  float angle[stretch];
+  for (std::size_t i = 0; i < re.size(); i += stretch) {
+    std::size_t n = std::min(stretch, re.size() - i);
+    atan2_exact(im.subspan(i, n), re.subspan(i, n), {angle, n});
+    add_magnitudes(re.data() + i, im.data() + i, mags.data() + i, n);
+    add(angle, phases.data() + i, n);
+  }
+}
+
 void polar_exact(std::span<const float> angle, std::span<const float> mag,
                  std::span<float> re, std::span<float> im) {
   count_fallbacks(polar_kernels[int(active_isa())]({angle.data(), mag.data(), re.data(), im.data()}, angle.size()));
@@ -189,6 +285,17 @@ void polar_exact(std::span<const float> angle, std::span<const float> mag,
 namespace scalar {
 void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out) {
   plain(Atan2{y.data(), x.data(), out.data()}, y.size());
+}
+void add_magnitudes_and_phases(std::span<const float> re, std::span<const float> im, std::span<float> mags,
+                               std::span<float> phases) {
+  for (std::size_t i = 0; i < re.size(); i++) {
+    float a = im[i] * im[i];
+    float b = re[i] * re[i];
+    float s = a + b;
+    float phase = scalar_atan2(im[i], re[i]);
+    mags[i] += static_cast<float>(std::sqrt(static_cast<double>(s)));
+    phases[i] += phase;
+  }
 }
 void polar_exact(std::span<const float> angle, std::span<const float> mag,
                  std::span<float> re, std::span<float> im) {

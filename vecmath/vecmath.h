@@ -15,6 +15,13 @@ void log_scaled(std::span<const float> x, float factor, std::span<float> out);
 // out[i] = float(std::atan2(double(y[i]), double(x[i])))
 void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out);
 
+// A bin's magnitude and phase added to their sums (average's fold):
+//   mags[i] += float(std::sqrt(double(im[i] * im[i] + re[i] * re[i])))
+//   phases[i] += float(std::atan2(double(im[i]), double(re[i])))
+// the squares and their sum in float.
+void add_magnitudes_and_phases(std::span<const float> re, std::span<const float> im, std::span<float> mags,
+                               std::span<float> phases);
+
 // re[i] = float(std::cos(double(angle[i])) * double(mag[i]))
 // im[i] = float(std::sin(double(angle[i])) * double(mag[i]))
 void polar_exact(std::span<const float> angle, std::span<const float> mag,
@@ -47,6 +54,8 @@ OnVectors on_vectors(Isa isa);
 namespace scalar {
 void log_scaled(std::span<const float> x, float factor, std::span<float> out);
 void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<float> out);
+void add_magnitudes_and_phases(std::span<const float> re, std::span<const float> im, std::span<float> mags,
+                               std::span<float> phases);
 void polar_exact(std::span<const float> angle, std::span<const float> mag,
                  std::span<float> re, std::span<float> im);
 }  // namespace scalar

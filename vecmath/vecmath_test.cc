@@ -66,11 +66,14 @@ std::vector<float> randoms(std::size_t n, std::mt19937& rng) {
   return v;
 }
 
-// Where two results differ, with the inputs that gave them.
+// Where two results differ, with the inputs that gave them; with
+// `any_nan`, NaNs of any payload count as one (a sum's payload hangs on the
+// order of two NaN operands in the machine code, not on the arithmetic).
+constexpr bool any_nan = true;
 ::testing::AssertionResult same(const std::vector<float>& got, const std::vector<float>& want,
-                                const std::vector<float>& in, const std::vector<float>& in2) {
+                                const std::vector<float>& in, const std::vector<float>& in2, bool nans = false) {
   for (std::size_t i = 0; i < got.size(); i++)
-    if (bits(got[i]) != bits(want[i]))
+    if (bits(got[i]) != bits(want[i]) && !(nans && std::isnan(got[i]) && std::isnan(want[i])))
       return ::testing::AssertionFailure()
              << "at " << i << ": inputs " << std::hexfloat << in[i] << ", " << in2[i] << " give "
              << got[i] << " (" << std::hex << bits(got[i]) << "), scalar " << want[i] << " ("
@@ -102,6 +105,20 @@ class Vecmath : public ::testing::TestWithParam<Isa> {
     std::vector<float> inplace = x;
     atan2_exact(y, inplace, inplace);
     EXPECT_TRUE(same(inplace, want, y, x));
+  }
+  // Added to sums of any value, and in place: the sums the parts themselves.
+  void check_sums(const std::vector<float>& re, const std::vector<float>& im, std::mt19937& rng) {
+    std::vector<float> mag = randoms(re.size(), rng), phase = randoms(re.size(), rng);
+    std::vector<float> want_mag = mag, want_phase = phase;
+    add_magnitudes_and_phases(re, im, mag, phase);
+    scalar::add_magnitudes_and_phases(re, im, want_mag, want_phase);
+    EXPECT_TRUE(same(mag, want_mag, re, im, any_nan));
+    EXPECT_TRUE(same(phase, want_phase, re, im, any_nan));
+    std::vector<float> a = re, b = im, want_a = re, want_b = im;
+    add_magnitudes_and_phases(a, b, a, b);
+    scalar::add_magnitudes_and_phases(re, im, want_a, want_b);
+    EXPECT_TRUE(same(a, want_a, re, im, any_nan));
+    EXPECT_TRUE(same(b, want_b, re, im, any_nan));
   }
   void check_polar(const std::vector<float>& a, const std::vector<float>& m) {
     std::vector<float> re(a.size()), im(a.size()), wre(a.size()), wim(a.size());
@@ -175,6 +192,21 @@ TEST_P(Vecmath, Atan2MatchesScalar) {
     y.push_back(i & 1 ? f : -f), x.push_back(i & 2 ? f : -f);
   }
   check_atan2(y, x);
+}
+
+// average's fold: the bins of Atan2MatchesScalar, and every length up to a
+// few blocks at every offset.
+TEST_P(Vecmath, MagnitudesAndPhasesMatchScalar) {
+  std::mt19937 rng(7);
+  std::vector<float> y, x;
+  pairs(y, x, rng);
+  auto ry = randoms(1 << 20, rng), rx = randoms(1 << 20, rng);
+  y.insert(y.end(), ry.begin(), ry.end());
+  x.insert(x.end(), rx.begin(), rx.end());
+  check_sums(x, y, rng);
+  for (std::size_t off = 0; off < 8; off++)
+    for (std::size_t n = 0; n + off <= 40; n++)
+      check_sums({rx.begin() + off, rx.begin() + off + n}, {ry.begin() + off, ry.begin() + off + n}, rng);
 }
 
 TEST_P(Vecmath, PolarMatchesScalar) {

@@ -20,6 +20,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -90,12 +91,22 @@ inline constexpr __mmask16 every_lane = 0xFFFF;
 }
 [[gnu::target("avx512f")]] inline __m512d wide(__m256 v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
 
-// The angles of the first eight lanes into lo, of the last eight into hi.
-[[gnu::target("avx512f")]] inline void atan2_lanes(__m512 y, __m512 x, __m512d* lo, __m512d* hi) {
+// The angles of the first eight lanes into lo, of the last eight into hi;
+// and, where asked, the lanes outside the range taken (a part's size below
+// FLT_MIN or from atan2_top on, or NaN).
+[[gnu::target("avx512f")]] inline void atan2_lanes(__m512 y, __m512 x, __m512d* lo, __m512d* hi,
+                                                   __mmask16* refused = nullptr) {
   const __m512i size = _mm512_set1_epi32(0x7FFFFFFF);
-  const __m512 ay = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(y), size));
-  const __m512 ax = _mm512_castsi512_ps(_mm512_and_si512(_mm512_castps_si512(x), size));
-  const __m512 n = _mm512_maskz_min_ps(every_lane, ay, ax), d = _mm512_maskz_max_ps(every_lane, ay, ax);
+  const __m512i ayi = _mm512_and_si512(_mm512_castps_si512(y), size);
+  const __m512i axi = _mm512_and_si512(_mm512_castps_si512(x), size);
+  const __m512 ay = _mm512_castsi512_ps(ayi), ax = _mm512_castsi512_ps(axi);
+  // The sizes' bits order them as the floats do, NaNs above the rest, so
+  // one comparison of each of n and d finds every lane out of range.
+  const __m512i ni = _mm512_maskz_min_epu32(every_lane, ayi, axi), di = _mm512_maskz_max_epu32(every_lane, ayi, axi);
+  if (refused)
+    *refused = _mm512_cmplt_epu32_mask(ni, _mm512_set1_epi32(0x00800000)) |
+               _mm512_cmpge_epu32_mask(di, _mm512_set1_epi32(std::bit_cast<int>(atan2_top)));
+  const __m512 n = _mm512_castsi512_ps(ni), d = _mm512_castsi512_ps(di);
   const __mmask16 steep = _mm512_cmp_ps_mask(ay, ax, _CMP_GT_OQ);
   const __mmask16 behind = _mm512_cmplt_epi32_mask(_mm512_castps_si512(x), _mm512_setzero_si512());
   // k rounded to nearest; a NaN estimate gives 2^31, which the limit catches.
