@@ -209,6 +209,30 @@ TEST_P(Vecmath, MagnitudesAndPhasesMatchScalar) {
       check_sums({rx.begin() + off, rx.begin() + off + n}, {ry.begin() + off, ry.begin() + off + n}, rng);
 }
 
+// Pairs whose angle in double lies within 2^7 units of its last place of a
+// point halfway between two floats: where ours and the library's may round
+// apart, so the fold must hand every one of them to the scalar call. No
+// random pair comes that close often enough to show it.
+TEST_P(Vecmath, AnglesNearAHalfwayPointGoToTheScalarCall) {
+  if (GetParam() != Isa::avx512) GTEST_SKIP() << "the angle is vouched for by its bits on AVX-512 alone";
+  const std::uint32_t near[][2] = {
+      {0xB95886B4, 0x45DB1AB9}, {0xB8AD552B, 0x37A62541}, {0xC593E563, 0x487CFA69}, {0xBBEC6858, 0xC85DA688},
+      {0x40B83392, 0xBF34E775}, {0xC8D3E197, 0x3FD4C394}, {0x3E9A682C, 0xC5D7D7FC}, {0x389C8C19, 0x44EE9341},
+      {0x3AF37F9C, 0xB9EEFE63}, {0xC88494D6, 0x3B8D687F}, {0x3A612A73, 0xC16D14E7}, {0x42245215, 0xC7AB3FF1},
+      {0xBED3BA31, 0xC7EFB105}, {0x40B43CC2, 0xC476243B}, {0x46AFEB08, 0xBB1876DE}, {0x40DBAC31, 0x43853729}};
+  std::vector<float> im, re;
+  for (const auto& p : near) {
+    im.push_back(from_bits(p[0]));
+    re.push_back(from_bits(p[1]));
+  }
+  std::vector<float> mag(re.size()), phase(re.size()), want_mag(re.size()), want_phase(re.size());
+  std::uint64_t before = scalar_fallbacks();
+  add_magnitudes_and_phases(re, im, mag, phase);
+  EXPECT_EQ(scalar_fallbacks() - before, re.size());
+  scalar::add_magnitudes_and_phases(re, im, want_mag, want_phase);
+  EXPECT_TRUE(same(phase, want_phase, re, im));
+}
+
 TEST_P(Vecmath, PolarMatchesScalar) {
   if (!on_vectors(GetParam()).polar_exact) GTEST_SKIP() << "the plain loop serves here";
   std::mt19937 rng(3);
