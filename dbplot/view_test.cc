@@ -198,6 +198,27 @@ TEST(View, ColumnsAndTheDataStripShareOneMapping) {
   EXPECT_TRUE(data_strip(whole_view(0), {}, 20).empty());
 }
 
+// A NaN leaves a gap and +inf stands apart: the line is cut at each, in
+// columns of one point and of several alike; -inf lies on the line.
+TEST(View, TheLineIsCutAtNanAndPlusInfinity) {
+  auto xs = [](const std::vector<Strip>& strips) {
+    std::vector<std::vector<double>> got;
+    for (const auto& s : strips) {
+      got.emplace_back();
+      for (auto [x, y] : s) got.back().push_back(x);
+    }
+    return got;
+  };
+  std::vector<int> rows{10, 20, 30, 40, 50, 60, 70};
+  std::vector<float> l{0, 0, nan, 0, inf, -inf, 0};
+  EXPECT_EQ(xs(data_strips(whole_view(7), rows, l, 27)),
+            (std::vector<std::vector<double>>{{10, 11}, {13}, {15, 16}}));
+  // Two points a column: the NaN's column keeps its other point, cut apart.
+  std::vector<int> eight{10, 20, 30, 40, 50, 60, 70, 80};
+  std::vector<float> m{0, 0, 0, nan, 0, 0, 0, 0};
+  EXPECT_EQ(data_strips(whole_view(8), eight, m, 24).size(), 2u);
+}
+
 TEST(Numbers, Readout) {
   EXPECT_EQ(point_text(0, -3.04f, 0), "  DC  -3.0 dB");
   EXPECT_EQ(point_text(123, -23.44f, 0), "  bin 123  -23.4 dB");
