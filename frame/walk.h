@@ -11,18 +11,13 @@
 #include <cstdint>
 #include <span>
 
+#include "magnitude.h"
 #include "rule.h"
 
 namespace frame {
 
-// The magnitude rule shared by the arithmetic tools: single-precision
-// squares and sum, a double-precision square root, rounded to single.
-inline float bin_magnitude(float re, float im) {
-  float a = im * im;
-  float b = re * re;
-  float s = a + b;
-  return static_cast<float>(std::sqrt(static_cast<double>(s)));
-}
+// The magnitude rule shared by the arithmetic tools (magnitude.h).
+inline float bin_magnitude(float re, float im) { return vecmath::magnitude(re, im); }
 
 // Applies a rule to the values from index `first` (even) on of a frame in
 // file byte order: `out`, of the same size, receives the results; it may

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "kernels.h"
+#include "magnitude.h"
 #include "vecmath.h"
 #include "widest.h"
 
@@ -217,12 +218,7 @@ AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mag
 #endif  // VECMATH_HAVE_SLEEF
 
 WIDEST void add_magnitudes(const float* re, const float* im, float* mags, std::size_t n) {
-  for (std::size_t i = 0; i < n; i++) {
-    float a = im[i] * im[i];
-    float b = re[i] * re[i];
-    float s = a + b;
-    mags[i] += static_cast<float>(std::sqrt(static_cast<double>(s)));
-  }
+  for (std::size_t i = 0; i < n; i++) mags[i] += magnitude(re[i], im[i]);
 }
 
 WIDEST void add(const float* v, float* sums, std::size_t n) {
@@ -289,11 +285,8 @@ void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<f
 void add_magnitudes_and_phases(std::span<const float> re, std::span<const float> im, std::span<float> mags,
                                std::span<float> phases) {
   for (std::size_t i = 0; i < re.size(); i++) {
-    float a = im[i] * im[i];
-    float b = re[i] * re[i];
-    float s = a + b;
     float phase = scalar_atan2(im[i], re[i]);
-    mags[i] += static_cast<float>(std::sqrt(static_cast<double>(s)));
+    mags[i] += magnitude(re[i], im[i]);
     phases[i] += phase;
   }
 }
