@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "vecmath.h"
@@ -132,6 +133,25 @@ LANES typename V::I beyond(typename V::U b, int lo, int hi) {
 template <class V>
 LANES typename V::I outside(typename V::F v, int lo, int hi) {
   return beyond<V>(typename V::U(v) & 0x7FFFFFFFu, lo, hi);
+}
+
+// Rounding a double p of a normal float's size to float drops the low 29
+// bits of its significand; the points halfway between two floats are where
+// those read 2^28. A result known within `band` units of p's last place
+// rounds as p does unless they lie within `band` of 2^28: a bit for each
+// such lane, which the scalar call must redo.
+template <class V>
+unsigned near_halfway(typename V::D p, std::int64_t band);
+template <>
+AVX2 inline unsigned near_halfway<Avx2>(Avx2::D p, std::int64_t band) {
+  const __m256i low = _mm256_and_si256(_mm256_sub_epi64(__m256i(p), _mm256_set1_epi64x((1 << 28) - band)),
+                                       _mm256_set1_epi64x((1 << 29) - 2 * band));
+  return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_setzero_si256())));
+}
+template <>
+AVX512 LANES unsigned near_halfway<Avx512>(Avx512::D p, std::int64_t band) {
+  return _mm512_testn_epi64_mask(_mm512_sub_epi64(__m512i(p), _mm512_set1_epi64((1 << 28) - band)),
+                                 _mm512_set1_epi64((1 << 29) - 2 * band));
 }
 
 // A vector of floats from the array, or of its first n with the rest

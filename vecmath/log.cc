@@ -45,23 +45,7 @@ constexpr float log_factor_min = 0x1p-100f, log_factor_max = 0x1p100f;
 // logs of normal floats other than 1.0 lie between 2^-25 and 2^7 in size,
 // so factors between `log_factor_min` and `log_factor_max` in size keep p
 // so, and others take the plain loop; 1.0 gives 0.0 from both.
-constexpr std::int64_t log_halfway = 1 << 28, log_band = 1 << 12;
-
-// Lanes whose product's low 29 bits lie within `log_band` of 2^28: a bit
-// for each.
-template <class V>
-unsigned halfway(typename V::D p);
-template <>
-AVX2 inline unsigned halfway<Avx2>(Avx2::D p) {
-  const __m256i low = _mm256_and_si256(_mm256_sub_epi64(__m256i(p), _mm256_set1_epi64x(log_halfway - log_band)),
-                                       _mm256_set1_epi64x((1 << 29) - 2 * log_band));
-  return _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(low, _mm256_setzero_si256())));
-}
-template <>
-AVX512 inline unsigned halfway<Avx512>(Avx512::D p) {
-  return _mm512_testn_epi64_mask(_mm512_sub_epi64(__m512i(p), _mm512_set1_epi64(log_halfway - log_band)),
-                                 _mm512_set1_epi64((1 << 29) - 2 * log_band));
-}
+constexpr std::int64_t log_band = 1 << 12;
 
 // Levels, the logs times the factor, rounded to float and stored, n of
 // them; returns a bit for each lane the scalar call must redo: an input
@@ -73,14 +57,15 @@ LANES unsigned round_levels(typename V::LogLanes::F x, const typename V::D* r, f
   const typename V::D p = r[0] * double(factor);
   store<V>(out, __builtin_convertvector(p, typename V::F), n);
   auto refused = beyond<V>(typename V::U(x), float_tiny, float_huge);
-  return V::mask(&refused) | halfway<V>(p);
+  return V::mask(&refused) | near_halfway<V>(p, log_band);
 }
 template <>
 AVX512 inline unsigned round_levels<Avx512>(Lanes<16>::F x, const Avx512::D* r, float factor, float* out,
                                            std::size_t n) {
   const Avx512::D p0 = r[0] * double(factor), p1 = r[1] * double(factor);
   _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), narrow16(p0, p1));
-  return beyond16(__m512i(x), float_tiny, float_huge) | halfway<Avx512>(p0) | halfway<Avx512>(p1) << 8;
+  return beyond16(__m512i(x), float_tiny, float_huge) | near_halfway<Avx512>(p0, log_band) |
+         near_halfway<Avx512>(p1, log_band) << 8;
 }
 
 // The vector log takes a block of V::LogLanes values (W or 2W) and gives

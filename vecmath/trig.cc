@@ -164,23 +164,12 @@ LANES std::size_t check(const Polar& c, std::size_t i, std::size_t n, const type
 // The angle's rounding is vouched for by the bits of the double angle p, as
 // the log's levels are (log.cc): the library's angle lies within atan2_ulps
 // units of 2^-52 of it from ours, under 2 atan2_ulps + 1 units in the last
-// place of p. Rounding p to a normal float drops the low 29 bits of its
-// significand, and the points halfway between two floats are where those
-// read 2^28; where they lie farther than `angle_band` from it, both round
-// to the float kept. Angles that round to FLT_MIN or below, where floats
-// are spaced otherwise, go to the scalar call with the other doubtful
-// lanes; the two products of the former check and their narrowing are
-// spared.
-constexpr std::int64_t angle_halfway = 1 << 28, angle_band = 1 << 9;
+// place of p, so both round to the float kept unless p lies within
+// `angle_band` of a halfway point (near_halfway, kernels.h). Angles that
+// round to FLT_MIN or below, where floats are spaced otherwise, go to the
+// scalar call with the other doubtful lanes.
+constexpr std::int64_t angle_band = 1 << 9;
 static_assert(2 * atan2_ulps + 1 < double(angle_band));
-
-AVX512 LANES __mmask16 near_halfway(__m512d lo, __m512d hi) {
-  const __m512i from = _mm512_set1_epi64(angle_halfway - angle_band);
-  const __m512i width = _mm512_set1_epi64((1 << 29) - 2 * angle_band);
-  const __mmask8 l = _mm512_testn_epi64_mask(_mm512_sub_epi64(_mm512_castpd_si512(lo), from), width);
-  const __mmask8 h = _mm512_testn_epi64_mask(_mm512_sub_epi64(_mm512_castpd_si512(hi), from), width);
-  return __mmask16(l | unsigned(h) << 8);
-}
 
 AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mags, float* phases, std::size_t n) {
   std::size_t k = 0;
@@ -199,7 +188,9 @@ AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mag
         _mm512_or_si512(_mm512_castps_si512(angle), _mm512_and_si512(_mm512_castps_si512(y), sign)));
     // A taken lane's angle is positive and at most pi.
     const __mmask16 tiny = _mm512_cmple_epu32_mask(_mm512_castps_si512(angle), _mm512_set1_epi32(float_tiny));
-    const __mmask16 doubtful = lanes & (near_halfway(lo, hi) | tiny | refused);
+    const __mmask16 halfway = __mmask16(near_halfway<Avx512>(Avx512::D(lo), angle_band) |
+                                         near_halfway<Avx512>(Avx512::D(hi), angle_band) << 8);
+    const __mmask16 doubtful = lanes & (halfway | tiny | refused);
     if (doubtful) [[unlikely]] {
       // From the loaded parts: a sum may be the very array of a part.
       alignas(64) float p[16], ys[16], xs[16];
