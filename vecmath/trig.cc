@@ -171,37 +171,66 @@ LANES std::size_t check(const Polar& c, std::size_t i, std::size_t n, const type
 constexpr std::int64_t angle_band = 1 << 9;
 static_assert(2 * atan2_ulps + 1 < double(angle_band));
 
-AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mags, float* phases, std::size_t n) {
-  std::size_t k = 0;
+// A block of 16 bins between the two stages: its parts, its magnitudes and
+// its reduced arc tangent. Loaded with 1.0 beyond its n lanes.
+struct PartsBlock {
+  __m512 x, y, mag;
+  Atan2Reduced a;
+};
+
+AVX512 LANES PartsBlock parts_block(const float* re, const float* im, __mmask16 lanes) {
   const __m512 one = _mm512_set1_ps(1.0f);
+  PartsBlock b;
+  b.x = _mm512_mask_loadu_ps(one, lanes, re), b.y = _mm512_mask_loadu_ps(one, lanes, im);
+  // The squares' sum in the scalar expression's order: im's first.
+  b.mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(b.y, b.y), _mm512_mul_ps(b.x, b.x)));
+  b.a = atan2_reduce(b.y, b.x);
+  return b;
+}
+
+// The block's angles, checked, and both sums; how many lanes went to the
+// scalar call.
+AVX512 LANES std::size_t add_parts_block(const PartsBlock& b, float* mags, float* phases, __mmask16 lanes) {
+  __m512d lo, hi;
+  atan2_angles(b.a, &lo, &hi);
+  const __m512 angle = narrow16(Avx512::D(lo), Avx512::D(hi));
   const __m512i sign = _mm512_set1_epi32(int(0x80000000));
-  for (std::size_t i = 0; i < n; i += 16) {
+  __m512 phase = _mm512_castsi512_ps(
+      _mm512_or_si512(_mm512_castps_si512(angle), _mm512_and_si512(_mm512_castps_si512(b.y), sign)));
+  // A taken lane's angle is positive and at most pi.
+  const __mmask16 tiny = _mm512_cmple_epu32_mask(_mm512_castps_si512(angle), _mm512_set1_epi32(float_tiny));
+  const __mmask16 halfway = __mmask16(near_halfway<Avx512>(Avx512::D(lo), angle_band) |
+                                       near_halfway<Avx512>(Avx512::D(hi), angle_band) << 8);
+  const __mmask16 doubtful = lanes & (halfway | tiny | b.a.refused);
+  std::size_t k = 0;
+  if (doubtful) [[unlikely]] {
+    // From the loaded parts: a sum may be the very array of a part.
+    alignas(64) float p[16], ys[16], xs[16];
+    _mm512_store_ps(p, phase);
+    _mm512_store_ps(ys, b.y);
+    _mm512_store_ps(xs, b.x);
+    k = redo(doubtful, 16, [&](int l) { p[l] = scalar_atan2(ys[l], xs[l]); });
+    phase = _mm512_load_ps(p);
+  }
+  _mm512_mask_storeu_ps(mags, lanes, _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, mags), b.mag));
+  _mm512_mask_storeu_ps(phases, lanes, _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, phases), phase));
+  return k;
+}
+
+// Two blocks at a time, both first stages before either second one: the
+// second stage's chain of double operations is long, and one block alone
+// leaves the core waiting on it (a fifth less time a bin, measured).
+AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mags, float* phases, std::size_t n) {
+  std::size_t k = 0, i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const PartsBlock b0 = parts_block(re + i, im + i, every_lane);
+    const PartsBlock b1 = parts_block(re + i + 16, im + i + 16, every_lane);
+    k += add_parts_block(b0, mags + i, phases + i, every_lane);
+    k += add_parts_block(b1, mags + i + 16, phases + i + 16, every_lane);
+  }
+  for (; i < n; i += 16) {
     const __mmask16 lanes = n - i >= 16 ? every_lane : __mmask16((1u << (n - i)) - 1);
-    const __m512 x = _mm512_mask_loadu_ps(one, lanes, re + i), y = _mm512_mask_loadu_ps(one, lanes, im + i);
-    // The squares' sum in the scalar expression's order: im's first.
-    const __m512 mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(y, y), _mm512_mul_ps(x, x)));
-    __m512d lo, hi;
-    __mmask16 refused;
-    atan2_lanes(y, x, &lo, &hi, &refused);
-    const __m512 angle = narrow16(Avx512::D(lo), Avx512::D(hi));
-    __m512 phase = _mm512_castsi512_ps(
-        _mm512_or_si512(_mm512_castps_si512(angle), _mm512_and_si512(_mm512_castps_si512(y), sign)));
-    // A taken lane's angle is positive and at most pi.
-    const __mmask16 tiny = _mm512_cmple_epu32_mask(_mm512_castps_si512(angle), _mm512_set1_epi32(float_tiny));
-    const __mmask16 halfway = __mmask16(near_halfway<Avx512>(Avx512::D(lo), angle_band) |
-                                         near_halfway<Avx512>(Avx512::D(hi), angle_band) << 8);
-    const __mmask16 doubtful = lanes & (halfway | tiny | refused);
-    if (doubtful) [[unlikely]] {
-      // From the loaded parts: a sum may be the very array of a part.
-      alignas(64) float p[16], ys[16], xs[16];
-      _mm512_store_ps(p, phase);
-      _mm512_store_ps(ys, y);
-      _mm512_store_ps(xs, x);
-      k += redo(doubtful, 16, [&](int l) { p[l] = scalar_atan2(ys[l], xs[l]); });
-      phase = _mm512_load_ps(p);
-    }
-    _mm512_mask_storeu_ps(mags + i, lanes, _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, mags + i), mag));
-    _mm512_mask_storeu_ps(phases + i, lanes, _mm512_add_ps(_mm512_maskz_loadu_ps(lanes, phases + i), phase));
+    k += add_parts_block(parts_block(re + i, im + i, lanes), mags + i, phases + i, lanes);
   }
   return k;
 }

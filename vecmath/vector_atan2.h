@@ -91,11 +91,19 @@ inline constexpr __mmask16 every_lane = 0xFFFF;
 }
 [[gnu::target("avx512f")]] inline __m512d wide(__m256 v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
 
-// The angles of the first eight lanes into lo, of the last eight into hi;
-// and, where asked, the lanes outside the range taken (a part's size below
-// FLT_MIN or from atan2_top on, or NaN).
-[[gnu::target("avx512f")]] inline void atan2_lanes(__m512 y, __m512 x, __m512d* lo, __m512d* hi,
-                                                   __mmask16* refused = nullptr) {
+// The first of the two stages, on the 16 floats: n, d, k, c and r as
+// above, which lanes have |y| > |x| and x < 0, and which lie outside the
+// range (a part's size below FLT_MIN or from atan2_top on, or NaN). A fold
+// takes this stage of its next block before the second of the one before,
+// so that the second stage's long chain of doubles overlaps more work.
+struct Atan2Reduced {
+  __m512 n, d, c, r;
+  __m512i k;
+  __mmask16 steep, behind, refused;
+};
+
+[[gnu::target("avx512f")]] inline Atan2Reduced atan2_reduce(__m512 y, __m512 x) {
+  Atan2Reduced a;
   const __m512i size = _mm512_set1_epi32(0x7FFFFFFF);
   const __m512i ayi = _mm512_and_si512(_mm512_castps_si512(y), size);
   const __m512i axi = _mm512_and_si512(_mm512_castps_si512(x), size);
@@ -103,23 +111,33 @@ inline constexpr __mmask16 every_lane = 0xFFFF;
   // The sizes' bits order them as the floats do, NaNs above the rest, so
   // one comparison of each of n and d finds every lane out of range.
   const __m512i ni = _mm512_maskz_min_epu32(every_lane, ayi, axi), di = _mm512_maskz_max_epu32(every_lane, ayi, axi);
-  if (refused)
-    *refused = _mm512_cmplt_epu32_mask(ni, _mm512_set1_epi32(0x00800000)) |
-               _mm512_cmpge_epu32_mask(di, _mm512_set1_epi32(std::bit_cast<int>(atan2_top)));
-  const __m512 n = _mm512_castsi512_ps(ni), d = _mm512_castsi512_ps(di);
-  const __mmask16 steep = _mm512_cmp_ps_mask(ay, ax, _CMP_GT_OQ);
-  const __mmask16 behind = _mm512_cmplt_epi32_mask(_mm512_castps_si512(x), _mm512_setzero_si512());
+  a.refused = _mm512_cmplt_epu32_mask(ni, _mm512_set1_epi32(0x00800000)) |
+              _mm512_cmpge_epu32_mask(di, _mm512_set1_epi32(std::bit_cast<int>(atan2_top)));
+  a.n = _mm512_castsi512_ps(ni), a.d = _mm512_castsi512_ps(di);
+  a.steep = _mm512_cmp_ps_mask(ay, ax, _CMP_GT_OQ);
+  a.behind = _mm512_cmplt_epi32_mask(_mm512_castps_si512(x), _mm512_setzero_si512());
   // k rounded to nearest; a NaN estimate gives 2^31, which the limit catches.
-  const __m512 t = _mm512_mul_ps(n, _mm512_maskz_rcp14_ps(every_lane, d));
+  const __m512 t = _mm512_mul_ps(a.n, _mm512_maskz_rcp14_ps(every_lane, a.d));
   const __m512i k16 = _mm512_maskz_cvtps_epi32(every_lane, _mm512_mul_ps(t, _mm512_set1_ps(16.0f)));
-  const __m512i k = _mm512_maskz_min_epu32(every_lane, k16, _mm512_set1_epi32(15));
-  const __m512 c = _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(every_lane, k), _mm512_set1_ps(1.0f / 16));
+  a.k = _mm512_maskz_min_epu32(every_lane, k16, _mm512_set1_epi32(15));
+  a.c = _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(every_lane, a.k), _mm512_set1_ps(1.0f / 16));
   // c n + d is exact before its one rounding to float.
-  const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_fmadd_ps(c, n, d));
-  *lo = atan2_half({wide(lower(n)), wide(lower(d)), wide(lower(c)), wide(lower(r)), lower(k), __mmask8(steep),
-                    __mmask8(behind)});
-  *hi = atan2_half({wide(upper(n)), wide(upper(d)), wide(upper(c)), wide(upper(r)), upper(k),
-                    __mmask8(steep >> 8), __mmask8(behind >> 8)});
+  a.r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_fmadd_ps(a.c, a.n, a.d));
+  return a;
+}
+
+// The second stage: the angles of the first eight lanes into lo, of the
+// last eight into hi.
+[[gnu::target("avx512f")]] inline void atan2_angles(const Atan2Reduced& a, __m512d* lo, __m512d* hi) {
+  *lo = atan2_half({wide(lower(a.n)), wide(lower(a.d)), wide(lower(a.c)), wide(lower(a.r)), lower(a.k),
+                    __mmask8(a.steep), __mmask8(a.behind)});
+  *hi = atan2_half({wide(upper(a.n)), wide(upper(a.d)), wide(upper(a.c)), wide(upper(a.r)), upper(a.k),
+                    __mmask8(a.steep >> 8), __mmask8(a.behind >> 8)});
+}
+
+// Both stages of one block of 16.
+[[gnu::target("avx512f")]] inline void atan2_lanes(__m512 y, __m512 x, __m512d* lo, __m512d* hi) {
+  atan2_angles(atan2_reduce(y, x), lo, hi);
 }
 
 // How far the angles of n pairs (n a multiple of 16) lie from the C
