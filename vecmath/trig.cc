@@ -172,7 +172,7 @@ constexpr std::int64_t angle_band = 1 << 9;
 static_assert(2 * atan2_ulps + 1 < double(angle_band));
 
 // A block of 16 bins between the two stages: its parts, its magnitudes and
-// its reduced arc tangent. Loaded with 1.0 beyond its n lanes.
+// its reduced arc tangent. Loaded with 1.0 outside its lanes.
 struct PartsBlock {
   __m512 x, y, mag;
   Atan2Reduced a;
