@@ -1,5 +1,8 @@
 #include "fail.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -11,9 +14,19 @@ namespace {
 
 std::FILE* messages = stdout;
 
+// Both cores can fail at once (each short of memory): the first to fail
+// speaks and ends the run; the other waits for that end, since a second
+// message would be one too many and a second exit() races the first.
+void end_first() {
+  static std::atomic_flag ending;
+  if (ending.test_and_set())
+    for (;;) pause();
+}
+
 }  // namespace
 
 void fail(const char* fmt, ...) {
+  end_first();
   va_list ap;
   va_start(ap, fmt);
   std::vfprintf(messages, fmt, ap);
@@ -37,6 +50,7 @@ void say(const char* fmt, ...) {
 }
 
 void stdout_failed() {
+  end_first();
   std::fputs("Can't write standard output\n", stderr);
   std::exit(1);
 }
