@@ -23,7 +23,6 @@ void both_fail() {
 }
 
 TEST(Fail, TwoCoresAtOnceSayItOnce) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int i = 0; i < 20; i++) EXPECT_EXIT(both_fail(), ::testing::ExitedWithCode(1), "^Out Of Memory!!\n$");
 }
 
