@@ -46,9 +46,9 @@ float fold_edge(float sum, float v) { return sum + v; }
 // A bin's two sums are of its magnitudes (bin_magnitude) and of its phases.
 // A phase is the arc tangent of im and re, in double precision, rounded to
 // single: add_magnitudes_and_phases() adds exactly those.
-void fold_bins(frame::Bins sums, frame::Bins in) {
+void fold_bins(frame::Bins sums, frame::Pairs in) {
   std::span<float> magnitudes = sums.re, phases = sums.im;
-  vecmath::add_magnitudes_and_phases(in.re, in.im, magnitudes, phases);
+  vecmath::add_magnitudes_and_phases(in, magnitudes, phases);
 }
 
 float finish_edge(float sum, int count) { return sum / static_cast<float>(count); }

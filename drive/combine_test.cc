@@ -18,10 +18,10 @@ namespace {
 // those before it and adds its own values, the second of a bin doubled.
 const Fold halving{
     [](float sum, float v) { return sum * 0.5f + v; },
-    [](Bins sums, Bins in) {
+    [](Bins sums, Pairs in) {
       for (std::size_t i = 0; i < in.size(); i++) {
-        sums.re[i] = sums.re[i] * 0.5f + in.re[i];
-        sums.im[i] = sums.im[i] * 0.5f + 2.0f * in.im[i];
+        sums.re[i] = sums.re[i] * 0.5f + in.value(2 * i);
+        sums.im[i] = sums.im[i] * 0.5f + 2.0f * in.value(2 * i + 1);
       }
     },
     [](float sum, int count) { return sum - float(count); },

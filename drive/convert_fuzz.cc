@@ -46,10 +46,10 @@ void less_all(std::span<float> a, std::span<const float> b) {
 const frame::Rule2 rule2{less, less_all};
 
 float add(float sum, float v) { return sum + v; }
-void add_crossed(frame::Bins sums, frame::Bins in) {
+void add_crossed(frame::Bins sums, frame::Pairs in) {
   for (std::size_t i = 0; i < sums.size(); i++) {
-    sums.re[i] += in.im[i];
-    sums.im[i] += in.re[i];
+    sums.re[i] += in.value(2 * i + 1);
+    sums.im[i] += in.value(2 * i);
   }
 }
 float mean(float sum, int count) { return sum / float(count); }

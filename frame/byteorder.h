@@ -7,14 +7,17 @@
 
 namespace frame {
 
+// Whether a file word's bytes are the reverse of the host's.
+inline constexpr bool file_reversed = std::endian::native == std::endian::little;
+
 // A file word as a host value, and back.
 inline float from_file(std::uint32_t w) {
-  if constexpr (std::endian::native == std::endian::little) w = std::byteswap(w);
+  if constexpr (file_reversed) w = std::byteswap(w);
   return std::bit_cast<float>(w);
 }
 inline std::uint32_t to_file(float v) {
   auto w = std::bit_cast<std::uint32_t>(v);
-  if constexpr (std::endian::native == std::endian::little) w = std::byteswap(w);
+  if constexpr (file_reversed) w = std::byteswap(w);
   return w;
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <span>
 
+#include "vecmath.h"
+
 namespace frame {
 
 // A run of bins in host order, their parts apart, so that a rule's loops
@@ -31,13 +33,17 @@ struct Rule2 {
   void (*levels)(std::span<float> a, std::span<const float> b);
 };
 
+// A run of bins as they lie in the input (vecmath.h): what a fold reads, in
+// one pass, without a copy of every input in host order first.
+using vecmath::Pairs;
+
 // Any number of inputs folded, in order, into running sums that start at
 // 0.0, then finished: fold_edge and fold_bins add one input's values to the
 // sums (two for each bin, whatever they mean to the tool); finish_edge and
 // finish_bins turn the sums of `count` inputs into the output's values.
 struct Fold {
   float (*fold_edge)(float sum, float v);
-  void (*fold_bins)(Bins sums, Bins in);
+  void (*fold_bins)(Bins sums, Pairs in);
   float (*finish_edge)(float sum, int count);
   void (*finish_bins)(Bins sums, int count);
 };

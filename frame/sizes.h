@@ -28,7 +28,7 @@ inline constexpr std::size_t fold_piece = std::size_t(1) << 18;
 // large enough that calls cost little.
 inline constexpr std::size_t ahead_piece = std::size_t(1) << 19;
 
-// Bins handed to a folding rule at a time: small enough to stay in the
+// Bins a folding rule finishes at a time: small enough to stay in the
 // first-level cache, large enough that the call costs nothing.
 inline constexpr std::size_t batch = 512;
 // Bins whose magnitudes a rule is handed at a time: fewer, so that each

@@ -10,20 +10,8 @@ namespace frame {
 
 namespace {
 
-// The bins of `v` (2m or 2m - 1 values: a lone last value) into re and im,
-// turned to host order; and back.
-WIDEST void split(std::span<const std::uint32_t> v, float* re, float* im, std::size_t m) {
-  std::size_t whole = v.size() / 2;
-  for (std::size_t i = 0; i < whole; i++) {
-    re[i] = from_file(v[2 * i]);
-    im[i] = from_file(v[2 * i + 1]);
-  }
-  if (whole < m) {
-    re[whole] = from_file(v[2 * whole]);
-    im[whole] = 0.0f;
-  }
-}
-
+// The m bins of re and im into `v` (2m or 2m - 1 values: a lone last value,
+// whose second part has no slot), in file order.
 WIDEST void join(const float* re, const float* im, std::size_t m, std::span<std::uint32_t> v) {
   std::size_t whole = v.size() / 2;
   for (std::size_t i = 0; i < whole; i++) {
@@ -33,7 +21,7 @@ WIDEST void join(const float* re, const float* im, std::size_t m, std::span<std:
   if (whole < m) v[2 * whole] = to_file(re[whole]);
 }
 
-// The magnitudes of the m bins of `v`, as split() takes them; and back as
+// The magnitudes of the m bins of `v`, laid out as join() lays them; and back as
 // levels, each with +0.0 in its second slot, as join() gives them. Each in
 // one pass over the words, whose shuffles then hide behind the roots.
 WIDEST void magnitudes(std::span<const std::uint32_t> v, float* mag, std::size_t m) {
@@ -106,11 +94,13 @@ void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, B
     float& sum = k == 0 ? sums.re[0] : sums.im[0];
     sum = r.fold_edge(sum, from_file(in[k]));
   }
-  alignas(64) float re[batch], im[batch];
-  runs(first, in.size(), batch, [&](std::size_t k, std::size_t m) {
-    split(in.subspan(k, std::min(2 * m, in.size() - k)), re, im, m);
-    r.fold_bins({sums.re.subspan(k / 2, m), sums.im.subspan(k / 2, m)}, {{re, m}, {im, m}});
-  });
+  const std::size_t k = first == 0 ? std::min<std::size_t>(2, in.size()) : 0, whole = (in.size() - k) / 2;
+  auto at = [&](std::size_t j, std::size_t m) -> Bins { return {sums.re.subspan(j, m), sums.im.subspan(j, m)}; };
+  r.fold_bins(at(k / 2, whole), {in.subspan(k, 2 * whole), file_reversed});
+  if (k + 2 * whole < in.size()) {
+    const std::uint32_t lone[] = {in.back(), to_file(0.0f)};
+    r.fold_bins(at(k / 2 + whole, 1), {lone, file_reversed});
+  }
 }
 
 void finish(const Fold& r, int count, std::size_t first, Bins sums) {

@@ -3,10 +3,10 @@
 // vector log within 2^-42 of the C library's, which its exactness rests on,
 // for every positive normal float; atan2_exact for 2^30 structured and
 // random pairs, so too the phases (and magnitudes) add_magnitudes_and_phases
-// adds, and the vector atan2 within its bound on those it takes;
-// polar_exact for every angle in [-pi, pi] as average makes
-// them, the 64 floats around each multiple of pi/2 up to 2^16 either way
-// and 2^27 more beyond, each with a random magnitude. Every instruction set
+// adds, from floats and from a frame's words, and the vector atan2 within its
+// bound on those it takes; polar_exact for every angle in [-pi, pi] as
+// average makes them, the 64 floats around each multiple of pi/2 up to 2^16
+// either way and 2^27 more beyond, each with a random magnitude. Every instruction set
 // of the host that computes a function on vectors is checked against one
 // scalar result, on all cores. And the float root of every float.
 //   vecmath_proof [log] [atan2] [polar] [sqrt]
@@ -239,6 +239,7 @@ void run_atan2() {
   spread((std::uint64_t(1) << 30) / chunk, [](std::uint64_t c) {
     Rng r{c * 0x2545F4914F6CDD1D + 1};
     thread_local std::vector<float> y(chunk), x(chunk), want(chunk), got(chunk), mag(chunk), want_mag(chunk);
+    thread_local std::vector<std::uint32_t> words(2 * chunk);
     for (std::size_t i = 0; i < chunk; i++) make_pair(r, y[i], x[i]);
     scalar::atan2_exact(y, x, want);
     for (Isa isa : isas) {
@@ -258,6 +259,17 @@ void run_atan2() {
       compare("phase", isa, got, want, y, x);
       any_nan(mag, want_mag);
       compare("magnitude", isa, mag, want_mag, y, x);
+      // From the words of a frame file on a little-endian host, as average reads them.
+      for (std::size_t i = 0; i < chunk; i++) {
+        words[2 * i] = std::byteswap(bits(x[i]));
+        words[2 * i + 1] = std::byteswap(bits(y[i]));
+      }
+      std::fill(got.begin(), got.end(), 0.0f);
+      std::fill(mag.begin(), mag.end(), 0.0f);
+      add_magnitudes_and_phases(Pairs{words, true}, mag, got);
+      compare("phase of pairs", isa, got, want, y, x);
+      any_nan(mag, want_mag);
+      compare("magnitude of pairs", isa, mag, want_mag, y, x);
     }
 #if PROOF_VECTOR_MATH
     if (std::find(isas.begin(), isas.end(), Isa::avx512) != isas.end()) measure_atan2(y, x);

@@ -235,6 +235,49 @@ AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mag
   return k;
 }
 
+
+// The same fold from bins as they lie: 16 bins' 32 words (`bins` of them,
+// the rest loaded as 1.0) taken apart, each word's bytes reversed where
+// `reversed`, in the registers the pass works in. Reading them so spares a
+// pass that would copy every input into host order first.
+#define AVX512BW [[gnu::target("avx512f,avx512bw")]]
+AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std::size_t bins = 16) {
+  const __mmask16 first = bins >= 8 ? every_lane : __mmask16((1u << 2 * bins) - 1);
+  const __mmask16 second = bins >= 16 ? every_lane : bins > 8 ? __mmask16((1u << (2 * bins - 16)) - 1) : 0;
+  __m512i a = _mm512_maskz_loadu_epi32(first, w), b = _mm512_maskz_loadu_epi32(second, w + 16);
+  if (reversed) {
+    const __m512i bytes = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
+    a = _mm512_shuffle_epi8(a, bytes), b = _mm512_shuffle_epi8(b, bytes);
+  }
+  const __m512i even = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
+  const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+  const __mmask16 lanes = bins >= 16 ? every_lane : __mmask16((1u << bins) - 1);
+  const __m512 one = _mm512_set1_ps(1.0f);
+  PartsBlock p;
+  p.x = _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, even, b)));
+  p.y = _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, odd, b)));
+  p.mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(p.y, p.y), _mm512_mul_ps(p.x, p.x)));
+  p.a = atan2_reduce(p.y, p.x);
+  return p;
+}
+
+AVX512BW std::size_t add_pairs_avx512(const std::uint32_t* w, bool reversed, float* mags, float* phases,
+                                      std::size_t n) {
+  std::size_t k = 0, i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const PartsBlock b0 = pairs_block(w + 2 * i, reversed);
+    const PartsBlock b1 = pairs_block(w + 2 * i + 32, reversed);
+    k += add_parts_block(b0, mags + i, phases + i, every_lane);
+    k += add_parts_block(b1, mags + i + 16, phases + i + 16, every_lane);
+  }
+  for (; i < n; i += 16) {
+    const std::size_t bins = std::min<std::size_t>(16, n - i);
+    const __mmask16 lanes = bins == 16 ? every_lane : __mmask16((1u << bins) - 1);
+    k += add_parts_block(pairs_block(w + 2 * i, reversed, bins), mags + i, phases + i, lanes);
+  }
+  return k;
+}
+
 #endif  // VECMATH_HAVE_SLEEF
 
 WIDEST void add_magnitudes(const float* re, const float* im, float* mags, std::size_t n) {
@@ -290,6 +333,31 @@ void add_magnitudes_and_phases(std::span<const float> re, std::span<const float>
     atan2_exact(im.subspan(i, n), re.subspan(i, n), {angle, n});
     add_magnitudes(re.data() + i, im.data() + i, mags.data() + i, n);
     add(angle, phases.data() + i, n);
+  }
+}
+
+float Pairs::value(std::size_t k) const {
+  std::uint32_t w = words[k];
+  return std::bit_cast<float>(reversed ? std::byteswap(w) : w);
+}
+
+void add_magnitudes_and_phases(Pairs bins, std::span<float> mags, std::span<float> phases) {
+#if VECMATH_HAVE_SLEEF
+  if (active_isa() == Isa::avx512) {
+    count_fallbacks(add_pairs_avx512(bins.words.data(), bins.reversed, mags.data(), phases.data(), bins.size()));
+    return;
+  }
+#endif
+  // Elsewhere a stretch's parts apart first, then their sums.
+  constexpr std::size_t stretch = 256;
+  float re[stretch], im[stretch];
+  for (std::size_t i = 0; i < bins.size(); i += stretch) {
+    std::size_t n = std::min(stretch, bins.size() - i);
+    for (std::size_t j = 0; j < n; j++) {
+      re[j] = bins.value(2 * (i + j));
+      im[j] = bins.value(2 * (i + j) + 1);
+    }
+    add_magnitudes_and_phases({re, n}, {im, n}, mags.subspan(i, n), phases.subspan(i, n));
   }
 }
 

@@ -22,6 +22,19 @@ void atan2_exact(std::span<const float> y, std::span<const float> x, std::span<f
 void add_magnitudes_and_phases(std::span<const float> re, std::span<const float> im, std::span<float> mags,
                                std::span<float> phases);
 
+// Bins as they lie in a frame: pairs (re, im) of floats, each word's bytes
+// reversed where `reversed` (a file's big-endian words on a little-endian
+// host), so that a pass that reads them needs no copy in host order first.
+struct Pairs {
+  std::span<const std::uint32_t> words;  // two for each bin
+  bool reversed;
+  std::size_t size() const { return words.size() / 2; }
+  float value(std::size_t k) const;  // the float of words[k]
+};
+
+// The same sums from bins as they lie; the sums must not overlap the words.
+void add_magnitudes_and_phases(Pairs bins, std::span<float> mags, std::span<float> phases);
+
 // re[i] = float(std::cos(double(angle[i])) * double(mag[i]))
 // im[i] = float(std::sin(double(angle[i])) * double(mag[i]))
 void polar_exact(std::span<const float> angle, std::span<const float> mag,

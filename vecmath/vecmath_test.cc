@@ -81,6 +81,15 @@ constexpr bool any_nan = true;
   return ::testing::AssertionSuccess();
 }
 
+// Bins as they would lie in a frame, each word's bytes reversed or not.
+Pairs as_pairs(const std::vector<float>& re, const std::vector<float>& im, bool reversed) {
+  thread_local std::vector<std::uint32_t> words;
+  words.clear();
+  for (std::size_t i = 0; i < re.size(); i++)
+    for (float f : {re[i], im[i]}) words.push_back(reversed ? std::byteswap(bits(f)) : bits(f));
+  return {words, reversed};
+}
+
 class Vecmath : public ::testing::TestWithParam<Isa> {
  protected:
   void SetUp() override {
@@ -106,14 +115,21 @@ class Vecmath : public ::testing::TestWithParam<Isa> {
     atan2_exact(y, inplace, inplace);
     EXPECT_TRUE(same(inplace, want, y, x));
   }
-  // Added to sums of any value, and in place: the sums the parts themselves.
+  // Added to sums of any value; from the bins as they lie, in either byte
+  // order; and in place: the sums the parts themselves.
   void check_sums(const std::vector<float>& re, const std::vector<float>& im, std::mt19937& rng) {
-    std::vector<float> mag = randoms(re.size(), rng), phase = randoms(re.size(), rng);
-    std::vector<float> want_mag = mag, want_phase = phase;
+    const std::vector<float> start_mag = randoms(re.size(), rng), start_phase = randoms(re.size(), rng);
+    std::vector<float> mag = start_mag, phase = start_phase, want_mag = mag, want_phase = phase;
     add_magnitudes_and_phases(re, im, mag, phase);
     scalar::add_magnitudes_and_phases(re, im, want_mag, want_phase);
     EXPECT_TRUE(same(mag, want_mag, re, im, any_nan));
     EXPECT_TRUE(same(phase, want_phase, re, im, any_nan));
+    for (bool reversed : {false, true}) {
+      std::vector<float> pmag = start_mag, pphase = start_phase;
+      add_magnitudes_and_phases(as_pairs(re, im, reversed), pmag, pphase);
+      EXPECT_TRUE(same(pmag, want_mag, re, im, any_nan)) << "reversed " << reversed;
+      EXPECT_TRUE(same(pphase, want_phase, re, im, any_nan)) << "reversed " << reversed;
+    }
     std::vector<float> a = re, b = im, want_a = re, want_b = im;
     add_magnitudes_and_phases(a, b, a, b);
     scalar::add_magnitudes_and_phases(re, im, want_a, want_b);
@@ -230,6 +246,11 @@ TEST_P(Vecmath, AnglesNearAHalfwayPointGoToTheScalarCall) {
   add_magnitudes_and_phases(re, im, mag, phase);
   EXPECT_EQ(scalar_fallbacks() - before, re.size());
   scalar::add_magnitudes_and_phases(re, im, want_mag, want_phase);
+  EXPECT_TRUE(same(phase, want_phase, re, im));
+  std::fill(phase.begin(), phase.end(), 0.0f);
+  before = scalar_fallbacks();
+  add_magnitudes_and_phases(as_pairs(re, im, true), mag, phase);
+  EXPECT_EQ(scalar_fallbacks() - before, re.size());
   EXPECT_TRUE(same(phase, want_phase, re, im));
 }
 
