@@ -53,6 +53,8 @@ std::size_t plain(Call c, std::size_t n) {
 // on the host measured (an AMD Zen 5).
 #define AVX2 [[gnu::target("avx2,fma")]]
 #define AVX512 [[gnu::target("avx512f")]]
+// With its byte shuffles: the x86-64 level the kernels are chosen by has both.
+#define AVX512BW [[gnu::target("avx512f,avx512bw")]]
 extern "C" {
 struct Sleef___m128d_2 { __m128d x, y; };
 struct Sleef___m256d_2 { __m256d x, y; };

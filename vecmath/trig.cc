@@ -235,12 +235,10 @@ AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mag
   return k;
 }
 
-
 // The same fold from bins as they lie: 16 bins' 32 words (`bins` of them,
 // the rest loaded as 1.0) taken apart, each word's bytes reversed where
 // `reversed`, in the registers the pass works in. Reading them so spares a
 // pass that would copy every input into host order first.
-#define AVX512BW [[gnu::target("avx512f,avx512bw")]]
 AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std::size_t bins = 16) {
   const __mmask16 first = bins >= 8 ? every_lane : __mmask16((1u << 2 * bins) - 1);
   const __mmask16 second = bins >= 16 ? every_lane : bins > 8 ? __mmask16((1u << (2 * bins - 16)) - 1) : 0;
