@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -50,6 +51,16 @@ std::size_t mem_fit(void*& p, std::size_t capacity, std::size_t bytes) {
 #endif
 
 }  // namespace
+
+bool populate(std::span<std::byte> memory) {
+#ifdef MADV_POPULATE_WRITE
+  const auto at = reinterpret_cast<std::uintptr_t>(memory.data());
+  const std::uintptr_t from = round_up(at, page), to = (at + memory.size()) / page * page;
+  return to <= from || madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+  return false;
+#endif
+}
 
 Memory::Memory(Memory&& o) noexcept
     : data_(std::exchange(o.data_, nullptr)), bytes_(std::exchange(o.bytes_, 0)) {}

@@ -5,12 +5,19 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 namespace frame {
 
 // Frames are mapped, and files cut in two for two cores, by pages.
 inline constexpr std::size_t page = 4096;
 inline constexpr std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// Sets up at once the pages of memory about to be filled whole, instead of
+// a fault on each first touch (each a trap to the hypervisor on a
+// paravirtualised guest); whether it could. Where the system cannot, or
+// has no memory to give now, the pages fault in as they are touched.
+bool populate(std::span<std::byte> memory);
 
 class Memory {
  public:

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "io.h"
+#include "memory.h"
 #include "threads.h"
 
 namespace frame {
@@ -37,6 +38,9 @@ Pieces in_pieces(std::span<Input* const> inputs, std::size_t values, std::size_t
   std::atomic<bool> changed = false, unreadable = false;
   auto worker = [&] {
     std::unique_ptr<std::byte[]> own(new std::byte[scratch]);
+    // With two whole pieces or more, each core's first piece fills its
+    // scratch whole; a smaller frame touches a few of its pages.
+    if (bytes >= 2 * piece) populate({own.get(), scratch});
     Piece p;
     p.scratch = {own.get(), scratch};
     p.inputs_ = inputs;
