@@ -1,7 +1,8 @@
 // The memory of a frame: one block, grown in place and owned alone. A frame
 // read from a pipe grows by remapping, never by copying, and fresh pages come
 // zeroed; under AddressSanitizer it is a heap block of its exact size, so a
-// read one past the end is reported.
+// read one past the end is reported. And memory about to be filled whole,
+// its pages set up at once.
 #pragma once
 
 #include <cstddef>
