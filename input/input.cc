@@ -12,6 +12,7 @@
 #include "threads.h"
 #include "fail.h"
 #include "io.h"
+#include "memory.h"
 #include "sizes.h"
 
 namespace frame {
@@ -102,6 +103,8 @@ Got Input::read(Values<T>& f) {
   f = Values<T>();
   if (!f.try_reserve(regular_ ? hint / 4 + 1 : 16 * page / 4)) return Got::no_memory;
   auto* buf = reinterpret_cast<char*>(f.data());
+  // A file's size says how much of the memory its reading fills.
+  if (regular_) populate({reinterpret_cast<std::byte*>(buf), hint});
 
   // Only when both halves come back whole does reading go on after them (to
   // the end, wherever it is now); otherwise the file changed under us and is
