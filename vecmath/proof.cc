@@ -6,9 +6,9 @@
 // adds, from floats and from a frame's words, and the vector atan2 within its
 // bound on those it takes; polar_exact for every angle in [-pi, pi] as
 // average makes them, the 64 floats around each multiple of pi/2 up to 2^16
-// either way and 2^27 more beyond, each with a random magnitude. Every instruction set
-// of the host that computes a function on vectors is checked against one
-// scalar result, on all cores. And the float root of every float.
+// either way and 2^27 more beyond, each with a random magnitude. Every
+// instruction set of the host that computes a function on vectors is checked
+// against one scalar result, on all cores. And the float root of every float.
 //   vecmath_proof [log] [atan2] [polar] [sqrt]
 #include "vecmath.h"
 

@@ -178,14 +178,17 @@ struct PartsBlock {
   Atan2Reduced a;
 };
 
+AVX512 LANES PartsBlock parts_block(__m512 x, __m512 y) {
+  PartsBlock b;
+  b.x = x, b.y = y;
+  // The squares' sum in the scalar expression's order: im's first.
+  b.mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(y, y), _mm512_mul_ps(x, x)));
+  b.a = atan2_reduce(y, x);
+  return b;
+}
 AVX512 LANES PartsBlock parts_block(const float* re, const float* im, __mmask16 lanes) {
   const __m512 one = _mm512_set1_ps(1.0f);
-  PartsBlock b;
-  b.x = _mm512_mask_loadu_ps(one, lanes, re), b.y = _mm512_mask_loadu_ps(one, lanes, im);
-  // The squares' sum in the scalar expression's order: im's first.
-  b.mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(b.y, b.y), _mm512_mul_ps(b.x, b.x)));
-  b.a = atan2_reduce(b.y, b.x);
-  return b;
+  return parts_block(_mm512_mask_loadu_ps(one, lanes, re), _mm512_mask_loadu_ps(one, lanes, im));
 }
 
 // The block's angles, checked, and both sums; how many lanes went to the
@@ -251,12 +254,8 @@ AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std
   const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
   const __mmask16 lanes = bins >= 16 ? every_lane : __mmask16((1u << bins) - 1);
   const __m512 one = _mm512_set1_ps(1.0f);
-  PartsBlock p;
-  p.x = _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, even, b)));
-  p.y = _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, odd, b)));
-  p.mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(p.y, p.y), _mm512_mul_ps(p.x, p.x)));
-  p.a = atan2_reduce(p.y, p.x);
-  return p;
+  return parts_block(_mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, even, b))),
+                     _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, odd, b))));
 }
 
 AVX512BW std::size_t add_pairs_avx512(const std::uint32_t* w, bool reversed, float* mags, float* phases,
