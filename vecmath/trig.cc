@@ -220,29 +220,51 @@ AVX512 LANES std::size_t add_parts_block(const PartsBlock& b, float* mags, float
   return k;
 }
 
-// Two blocks at a time, both first stages before either second one: the
-// second stage's chain of double operations is long, and one block alone
-// leaves the core waiting on it (a fifth less time a bin, measured).
-AVX512 std::size_t add_parts_avx512(const float* re, const float* im, float* mags, float* phases, std::size_t n) {
+// The lanes of a block of `bins` bins.
+AVX512 LANES __mmask16 first_lanes(std::size_t bins) {
+  return bins >= 16 ? every_lane : __mmask16((1u << bins) - 1);
+}
+
+// The fold of n bins, a block of 16 at a time from load(i, bins). Four
+// blocks at a time, every first stage before any second one: the second
+// stage's chain of double operations is long, and fewer blocks leave the
+// core waiting on it (measured, a bin of the pass: two blocks took an
+// eighth more time than four, one a fifth more than two).
+template <class Load>
+AVX512BW LANES std::size_t add_blocks(Load load, float* mags, float* phases, std::size_t n) {
   std::size_t k = 0, i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const PartsBlock b0 = parts_block(re + i, im + i, every_lane);
-    const PartsBlock b1 = parts_block(re + i + 16, im + i + 16, every_lane);
+  for (; i + 64 <= n; i += 64) {
+    const PartsBlock b0 = load(i, 16), b1 = load(i + 16, 16), b2 = load(i + 32, 16), b3 = load(i + 48, 16);
     k += add_parts_block(b0, mags + i, phases + i, every_lane);
     k += add_parts_block(b1, mags + i + 16, phases + i + 16, every_lane);
+    k += add_parts_block(b2, mags + i + 32, phases + i + 32, every_lane);
+    k += add_parts_block(b3, mags + i + 48, phases + i + 48, every_lane);
   }
   for (; i < n; i += 16) {
-    const __mmask16 lanes = n - i >= 16 ? every_lane : __mmask16((1u << (n - i)) - 1);
-    k += add_parts_block(parts_block(re + i, im + i, lanes), mags + i, phases + i, lanes);
+    const std::size_t bins = std::min<std::size_t>(16, n - i);
+    k += add_parts_block(load(i, bins), mags + i, phases + i, first_lanes(bins));
   }
   return k;
+}
+
+// Blocks from two arrays of floats.
+struct PartsLoad {
+  const float* re;
+  const float* im;
+  AVX512 LANES PartsBlock operator()(std::size_t i, std::size_t bins) const {
+    return parts_block(re + i, im + i, first_lanes(bins));
+  }
+};
+
+AVX512BW std::size_t add_parts_avx512(const float* re, const float* im, float* mags, float* phases, std::size_t n) {
+  return add_blocks(PartsLoad{re, im}, mags, phases, n);
 }
 
 // The same fold from bins as they lie: 16 bins' 32 words (`bins` of them,
 // the rest loaded as 1.0) taken apart, each word's bytes reversed where
 // `reversed`, in the registers the pass works in. Reading them so spares a
 // pass that would copy every input into host order first.
-AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std::size_t bins = 16) {
+AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std::size_t bins) {
   const __mmask16 first = bins >= 8 ? every_lane : __mmask16((1u << 2 * bins) - 1);
   const __mmask16 second = bins >= 16 ? every_lane : bins > 8 ? __mmask16((1u << (2 * bins - 16)) - 1) : 0;
   __m512i a = _mm512_maskz_loadu_epi32(first, w), b = _mm512_maskz_loadu_epi32(second, w + 16);
@@ -252,27 +274,23 @@ AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std
   }
   const __m512i even = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
   const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
-  const __mmask16 lanes = bins >= 16 ? every_lane : __mmask16((1u << bins) - 1);
+  const __mmask16 lanes = first_lanes(bins);
   const __m512 one = _mm512_set1_ps(1.0f);
   return parts_block(_mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, even, b))),
                      _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, odd, b))));
 }
 
+struct PairsLoad {
+  const std::uint32_t* w;
+  bool reversed;
+  AVX512BW LANES PartsBlock operator()(std::size_t i, std::size_t bins) const {
+    return pairs_block(w + 2 * i, reversed, bins);
+  }
+};
+
 AVX512BW std::size_t add_pairs_avx512(const std::uint32_t* w, bool reversed, float* mags, float* phases,
                                       std::size_t n) {
-  std::size_t k = 0, i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const PartsBlock b0 = pairs_block(w + 2 * i, reversed);
-    const PartsBlock b1 = pairs_block(w + 2 * i + 32, reversed);
-    k += add_parts_block(b0, mags + i, phases + i, every_lane);
-    k += add_parts_block(b1, mags + i + 16, phases + i + 16, every_lane);
-  }
-  for (; i < n; i += 16) {
-    const std::size_t bins = std::min<std::size_t>(16, n - i);
-    const __mmask16 lanes = bins == 16 ? every_lane : __mmask16((1u << bins) - 1);
-    k += add_parts_block(pairs_block(w + 2 * i, reversed, bins), mags + i, phases + i, lanes);
-  }
-  return k;
+  return add_blocks(PairsLoad{w, reversed}, mags, phases, n);
 }
 
 #endif  // VECMATH_HAVE_SLEEF

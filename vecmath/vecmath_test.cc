@@ -210,8 +210,9 @@ TEST_P(Vecmath, Atan2MatchesScalar) {
   check_atan2(y, x);
 }
 
-// average's fold: the bins of Atan2MatchesScalar, and every length up to a
-// few blocks at every offset.
+// average's fold: the bins of Atan2MatchesScalar, and every length up to
+// two runs of four blocks and more at every offset: each run, and every
+// tail after it.
 TEST_P(Vecmath, MagnitudesAndPhasesMatchScalar) {
   std::mt19937 rng(7);
   std::vector<float> y, x;
@@ -221,7 +222,7 @@ TEST_P(Vecmath, MagnitudesAndPhasesMatchScalar) {
   x.insert(x.end(), rx.begin(), rx.end());
   check_sums(x, y, rng);
   for (std::size_t off = 0; off < 8; off++)
-    for (std::size_t n = 0; n + off <= 40; n++)
+    for (std::size_t n = 0; n + off <= 136; n++)
       check_sums({rx.begin() + off, rx.begin() + off + n}, {ry.begin() + off, ry.begin() + off + n}, rng);
 }
 
