@@ -265,8 +265,7 @@ AVX512BW std::size_t add_parts_avx512(const float* re, const float* im, float* m
 // `reversed`, in the registers the pass works in. Reading them so spares a
 // pass that would copy every input into host order first.
 AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std::size_t bins) {
-  const __mmask16 first = bins >= 8 ? every_lane : __mmask16((1u << 2 * bins) - 1);
-  const __mmask16 second = bins >= 16 ? every_lane : bins > 8 ? __mmask16((1u << (2 * bins - 16)) - 1) : 0;
+  const __mmask16 first = first_lanes(2 * bins), second = bins > 8 ? first_lanes(2 * bins - 16) : 0;
   __m512i a = _mm512_maskz_loadu_epi32(first, w), b = _mm512_maskz_loadu_epi32(second, w + 16);
   if (reversed) {
     const __m512i bytes = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
