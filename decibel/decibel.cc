@@ -25,8 +25,11 @@ float edge(float v) {
 
 void levels(std::span<float> magnitudes) { vecmath::log_scaled(magnitudes, factor, magnitudes); }
 
+// The same straight from the bins, in one pass, where the vector math can.
+std::size_t bins(frame::Pairs in, std::span<std::uint32_t> out) { return vecmath::magnitude_logs(in, factor, out); }
+
 }  // namespace
 
-const frame::Rule rule{edge, levels};
+const frame::Rule rule{edge, levels, bins};
 
 }  // namespace decibel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "vecmath.h"
@@ -18,12 +19,20 @@ struct Bins {
   std::size_t size() const { return re.size(); }
 };
 
+// A run of bins as they lie in the input (vecmath.h): what a fold reads, in
+// one pass, without a copy of every input in host order first.
+using vecmath::Pairs;
+
 // One input to one output of its length, in place: what becomes of the DC
 // or Nyquist value, and the levels a run of bins' magnitudes (bin_magnitude)
 // become, in their place. Every bin's second slot becomes +0.0.
+// Where the vector math has the same levels straight from the bins as they
+// lie (vecmath.h), `bins` names it: the walk hands it each run first, and
+// `levels` what it leaves. Both must give the same bits.
 struct Rule {
   float (*edge)(float v);
   void (*levels)(std::span<float> magnitudes);
+  std::size_t (*bins)(Pairs in, std::span<std::uint32_t> out) = nullptr;
 };
 
 // Two inputs of one length to one output, formed in the first: the levels
@@ -31,11 +40,8 @@ struct Rule {
 struct Rule2 {
   float (*edge)(float a, float b);
   void (*levels)(std::span<float> a, std::span<const float> b);
+  std::size_t (*bins)(Pairs a, Pairs b, std::span<std::uint32_t> out) = nullptr;
 };
-
-// A run of bins as they lie in the input (vecmath.h): what a fold reads, in
-// one pass, without a copy of every input in host order first.
-using vecmath::Pairs;
 
 // Any number of inputs folded, in order, into running sums that start at
 // 0.0, then finished: fold_edge and fold_bins add one input's values to the

@@ -48,23 +48,34 @@ void ahead(std::span<const std::uint32_t> v, std::size_t from, std::size_t n) {
     __builtin_prefetch(v.data() + i);
 }
 
-// The runs of at most `most` bins of n values from index `first` on: f(k, m)
+// Where the bins of a piece of n values from index `first` on start: past
+// the DC and Nyquist values in the frame's first piece.
+std::size_t bins_from(std::size_t first, std::size_t n) { return first == 0 ? std::min<std::size_t>(2, n) : 0; }
+
+// The runs of at most `most` bins of the values from index k to n: f(k, m)
 // for each run of m bins starting at index k of the piece.
 template <class F>
-void runs(std::size_t first, std::size_t n, std::size_t most, F f) {
-  for (std::size_t k = first == 0 ? std::min<std::size_t>(2, n) : 0; k < n;) {
+void runs(std::size_t k, std::size_t n, std::size_t most, F f) {
+  while (k < n) {
     std::size_t m = std::min(most, (n - k + 1) / 2);
     f(k, m);
     k += 2 * m;
   }
 }
 
+// The whole bins of values from index k on, as they lie.
+Pairs whole_bins(std::span<const std::uint32_t> v, std::size_t k) {
+  return {v.subspan(k, (v.size() - k) / 2 * 2), file_reversed};
+}
+
 }  // namespace
 
 void apply(const Rule& r, std::size_t first, std::span<const std::uint32_t> in, std::span<std::uint32_t> out) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < in.size(); k++) out[k] = to_file(r.edge(from_file(in[k])));
+  std::size_t from = bins_from(first, in.size());
+  if (r.bins) from += 2 * r.bins(whole_bins(in, from), out.subspan(from));
   alignas(64) float mag[magnitude_batch];
-  runs(first, in.size(), magnitude_batch, [&](std::size_t k, std::size_t m) {
+  runs(from, in.size(), magnitude_batch, [&](std::size_t k, std::size_t m) {
     std::size_t n = std::min(2 * m, in.size() - k);
     ahead(in, k + n, n);
     magnitudes(in.subspan(k, n), mag, m);
@@ -77,8 +88,10 @@ void apply(const Rule2& r, std::size_t first, std::span<const std::uint32_t> a, 
            std::span<std::uint32_t> out) {
   for (std::size_t k = 0; first == 0 && k < 2 && k < a.size(); k++)
     out[k] = to_file(r.edge(from_file(a[k]), from_file(b[k])));
+  std::size_t from = bins_from(first, a.size());
+  if (r.bins) from += 2 * r.bins(whole_bins(a, from), whole_bins(b, from), out.subspan(from));
   alignas(64) float mag[magnitude_batch], mag2[magnitude_batch];
-  runs(first, a.size(), magnitude_batch, [&](std::size_t k, std::size_t m) {
+  runs(from, a.size(), magnitude_batch, [&](std::size_t k, std::size_t m) {
     std::size_t n = std::min(2 * m, a.size() - k);
     ahead(a, k + n, n);
     ahead(b, k + n, n);
@@ -94,9 +107,11 @@ void fold(const Fold& r, std::size_t first, std::span<const std::uint32_t> in, B
     float& sum = k == 0 ? sums.re[0] : sums.im[0];
     sum = r.fold_edge(sum, from_file(in[k]));
   }
-  const std::size_t k = first == 0 ? std::min<std::size_t>(2, in.size()) : 0, whole = (in.size() - k) / 2;
+  const std::size_t k = bins_from(first, in.size());
+  const Pairs bins = whole_bins(in, k);
+  const std::size_t whole = bins.size();
   auto at = [&](std::size_t j, std::size_t m) -> Bins { return {sums.re.subspan(j, m), sums.im.subspan(j, m)}; };
-  r.fold_bins(at(k / 2, whole), {in.subspan(k, 2 * whole), file_reversed});
+  r.fold_bins(at(k / 2, whole), bins);
   if (k + 2 * whole < in.size()) {
     const std::uint32_t lone[] = {in.back(), to_file(0.0f)};
     r.fold_bins(at(k / 2 + whole, 1), {lone, file_reversed});
@@ -108,7 +123,7 @@ void finish(const Fold& r, int count, std::size_t first, Bins sums) {
     sums.re[0] = r.finish_edge(sums.re[0], count);
     sums.im[0] = r.finish_edge(sums.im[0], count);
   }
-  runs(first, 2 * sums.size(), batch, [&](std::size_t k, std::size_t m) {
+  runs(bins_from(first, 2 * sums.size()), 2 * sums.size(), batch, [&](std::size_t k, std::size_t m) {
     r.finish_bins({sums.re.subspan(k / 2, m), sums.im.subspan(k / 2, m)}, count);
   });
 }

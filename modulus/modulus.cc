@@ -17,6 +17,6 @@ void levels(std::span<float>) {}
 
 }  // namespace
 
-const frame::Rule rule{edge, levels};
+const frame::Rule rule{edge, levels, vecmath::magnitude_levels};
 
 }  // namespace modulus

@@ -19,6 +19,6 @@ WIDEST void levels(std::span<float> a, std::span<const float> b) {
 
 }  // namespace
 
-const frame::Rule2 rule{edge, levels};
+const frame::Rule2 rule{edge, levels, vecmath::magnitude_differences};
 
 }  // namespace subtract

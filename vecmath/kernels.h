@@ -18,6 +18,7 @@
 #include "lanes.h"
 #include "vector_atan2.h"
 #include "vector_log.h"
+#include "vector_words.h"
 #endif
 
 namespace vecmath {

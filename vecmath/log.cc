@@ -59,13 +59,20 @@ LANES unsigned round_levels(typename V::LogLanes::F x, const typename V::D* r, f
   auto refused = beyond<V>(typename V::U(x), float_tiny, float_huge);
   return V::mask(&refused) | near_halfway<V>(p, log_band);
 }
+// AVX-512's 16 levels in a register.
+AVX512 LANES __mmask16 levels16(Lanes<16>::F x, const Avx512::D* r, float factor, __m512* level) {
+  const Avx512::D p0 = r[0] * double(factor), p1 = r[1] * double(factor);
+  *level = narrow16(p0, p1);
+  return beyond16(__m512i(x), float_tiny, float_huge) | near_halfway<Avx512>(p0, log_band) |
+         near_halfway<Avx512>(p1, log_band) << 8;
+}
 template <>
 AVX512 inline unsigned round_levels<Avx512>(Lanes<16>::F x, const Avx512::D* r, float factor, float* out,
                                            std::size_t n) {
-  const Avx512::D p0 = r[0] * double(factor), p1 = r[1] * double(factor);
-  _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), narrow16(p0, p1));
-  return beyond16(__m512i(x), float_tiny, float_huge) | near_halfway<Avx512>(p0, log_band) |
-         near_halfway<Avx512>(p1, log_band) << 8;
+  __m512 level;
+  const __mmask16 doubtful = levels16(x, r, factor, &level);
+  _mm512_mask_storeu_ps(out, __mmask16((2u << (n - 1)) - 1), level);
+  return doubtful;
 }
 
 // The vector log takes a block of V::LogLanes values (W or 2W) and gives
@@ -82,6 +89,50 @@ LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typena
   auto x = fill<typename V::LogLanes::F>(c.x + i, n);
   return redo(round_levels<V>(x, r, c.factor, c.out + i, n), n,
               [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
+}
+
+
+// decibel's levels straight from bins as they lie (levels.cc says why in
+// one pass): each block's magnitudes, their levels vouched for as above or
+// redone by the scalar call, put beside +0.0. The level of each lane of a
+// block, redone where not vouched for; how many were.
+AVX512 LANES std::size_t checked_levels(Lanes<16>::F m, const Avx512::D* r, float factor, __m512* level) {
+  const __mmask16 doubtful = levels16(m, r, factor, level);
+  if (!doubtful) [[likely]]
+    return 0;
+  alignas(64) float mag[16], l16[16];
+  _mm512_store_ps(mag, __m512(m));
+  _mm512_store_ps(l16, *level);
+  const std::size_t k = redo(doubtful, 16, [&](int l) { l16[l] = scalar_log(mag[l], factor); });
+  *level = _mm512_load_ps(l16);
+  return k;
+}
+
+// Four blocks at a time, every log before any check: a block's chain from
+// its words to its level is long, and one or two at a time left the core
+// waiting on it (measured, the arithmetic of `decibel`'s pieces: 0.8 of the
+// time of one at a time, 0.9 of the walk's separate passes; eight and
+// sixteen no faster).
+constexpr std::size_t log_blocks = 4;
+
+AVX512BW std::size_t magnitude_logs_avx512(const std::uint32_t* w, bool reversed, float factor, std::uint32_t* out,
+                                           std::size_t bins) {
+  constexpr std::size_t blocks = log_blocks;
+  std::size_t redone = 0;
+  for (std::size_t i = 0; i + 16 * blocks <= bins; i += 16 * blocks) {
+    Avx512::LogLanes::F m[blocks];
+    Avx512::D r[blocks][2];
+    for (std::size_t b = 0; b < blocks; b++) {
+      m[b] = Avx512::LogLanes::F(magnitudes16(w + 2 * (i + 16 * b), reversed));
+      Avx512::log(&m[b], r[b]);
+    }
+    for (std::size_t b = 0; b < blocks; b++) {
+      __m512 level;
+      redone += checked_levels(m[b], r[b], factor, &level);
+      put_beside_zeros(level, reversed, out + 2 * (i + 16 * b));
+    }
+  }
+  return redone;
 }
 
 #endif  // VECMATH_HAVE_SLEEF
@@ -104,6 +155,17 @@ bool log_on_vectors(Isa isa) { return kernels[int(std::min(isa, host_isa()))] !=
 void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
   const bool vouched = std::fabs(factor) >= log_factor_min && std::fabs(factor) <= log_factor_max;
   count_fallbacks((vouched ? kernels[int(active_isa())] : plain<Log>)({x.data(), factor, out.data()}, x.size()));
+}
+
+std::size_t magnitude_logs(Pairs in, float factor, std::span<std::uint32_t> out) {
+#if VECMATH_HAVE_SLEEF
+  const bool vouched = std::fabs(factor) >= log_factor_min && std::fabs(factor) <= log_factor_max;
+  if (vouched && active_isa() == Isa::avx512) {
+    count_fallbacks(magnitude_logs_avx512(in.words.data(), in.reversed, factor, out.data(), in.size()));
+    return in.size() / (16 * log_blocks) * (16 * log_blocks);
+  }
+#endif
+  return 0;
 }
 
 namespace scalar {

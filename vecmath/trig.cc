@@ -261,22 +261,16 @@ AVX512BW std::size_t add_parts_avx512(const float* re, const float* im, float* m
 }
 
 // The same fold from bins as they lie: 16 bins' 32 words (`bins` of them,
-// the rest loaded as 1.0) taken apart, each word's bytes reversed where
-// `reversed`, in the registers the pass works in. Reading them so spares a
-// pass that would copy every input into host order first.
+// the rest loaded as 1.0) taken apart in the registers the pass works in.
+// Reading them so spares a pass that would copy every input into host
+// order first.
 AVX512BW LANES PartsBlock pairs_block(const std::uint32_t* w, bool reversed, std::size_t bins) {
   const __mmask16 first = first_lanes(2 * bins), second = bins > 8 ? first_lanes(2 * bins - 16) : 0;
-  __m512i a = _mm512_maskz_loadu_epi32(first, w), b = _mm512_maskz_loadu_epi32(second, w + 16);
-  if (reversed) {
-    const __m512i bytes = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
-    a = _mm512_shuffle_epi8(a, bytes), b = _mm512_shuffle_epi8(b, bytes);
-  }
-  const __m512i even = _mm512_set_epi32(30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2, 0);
-  const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+  __m512 re, im;
+  take_apart(w, reversed, first, second, &re, &im);
   const __mmask16 lanes = first_lanes(bins);
   const __m512 one = _mm512_set1_ps(1.0f);
-  return parts_block(_mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, even, b))),
-                     _mm512_mask_mov_ps(one, lanes, _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, odd, b))));
+  return parts_block(_mm512_mask_mov_ps(one, lanes, re), _mm512_mask_mov_ps(one, lanes, im));
 }
 
 struct PairsLoad {

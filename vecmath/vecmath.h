@@ -4,6 +4,7 @@
 // index), never an overlapping shift of it. Lengths must agree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -34,6 +35,20 @@ struct Pairs {
 
 // The same sums from bins as they lie; the sums must not overlap the words.
 void add_magnitudes_and_phases(Pairs bins, std::span<float> mags, std::span<float> phases);
+
+// Levels from bins as they lie, each written beside +0.0 in the words' byte
+// order, two words a bin, as a converting tool writes them:
+//   magnitude_levels:       out[2i] = magnitude(bin i)
+//   magnitude_differences:  out[2i] = magnitude(bin i of a) - magnitude(bin i of b)
+//   magnitude_logs:         out[2i] = float(std::log(double(magnitude(bin i))) * double(factor))
+//   out[2i + 1] = +0.0
+// with magnitude() as magnitude.h has it. Only whole blocks of bins, on
+// hosts whose blocks pay (AVX-512): returns how many bins it wrote, from
+// the first, the rest being the caller's. `out` may be the very words of
+// an input; a and b are in one byte order.
+std::size_t magnitude_levels(Pairs in, std::span<std::uint32_t> out);
+std::size_t magnitude_differences(Pairs a, Pairs b, std::span<std::uint32_t> out);
+std::size_t magnitude_logs(Pairs in, float factor, std::span<std::uint32_t> out);
 
 // re[i] = float(std::cos(double(angle[i])) * double(mag[i]))
 // im[i] = float(std::sin(double(angle[i])) * double(mag[i]))

@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include "magnitude.h"
+
 using namespace vecmath;
 
 namespace {
@@ -287,6 +289,77 @@ TEST_P(Vecmath, TailsMatchScalar) {
       if (on.atan2_exact) check_atan2(y, x);
       if (on.polar_exact) check_polar(x, y);
     }
+}
+
+// Levels straight from bins as they lie, against the scalar expressions
+// word for word (NaNs of any payload as one, see `same`): each bin's level
+// then +0.0 in the words' byte order, over the whole blocks of every run on AVX-512 and none
+// elsewhere, the words past them untouched; into other words and in place.
+TEST_P(Vecmath, LevelsFromBinsMatchScalar) {
+  std::mt19937 rng(8);
+  std::vector<float> re, im;
+  pairs(im, re, rng);
+  const auto rr = randoms(1 << 16, rng), ri = randoms(1 << 16, rng);
+  re.insert(re.end(), rr.begin(), rr.end());
+  im.insert(im.end(), ri.begin(), ri.end());
+  // The second input: the same bins the other way round.
+  const std::vector<float> re2(re.rbegin(), re.rend()), im2(im.rbegin(), im.rend());
+  auto check = [&](std::size_t from, std::size_t n, bool reversed) {
+    auto order = [&](float f) { return reversed ? std::byteswap(bits(f)) : bits(f); };
+    auto words = [&](const std::vector<float>& r, const std::vector<float>& i) {
+      std::vector<std::uint32_t> w;
+      for (std::size_t k = from; k < from + n; k++) w.push_back(order(r[k])), w.push_back(order(i[k]));
+      return w;
+    };
+    const auto a = words(re, im), b = words(re2, im2);
+    struct Row {
+      const char* name;
+      std::size_t (*run)(Pairs in, Pairs in2, std::span<std::uint32_t> out);
+      float (*want)(float re, float im, float re2, float im2);
+    } rows[] = {
+        {"magnitude_levels", [](Pairs x, Pairs, auto out) { return magnitude_levels(x, out); },
+         [](float r, float i, float, float) { return magnitude(r, i); }},
+        {"magnitude_differences", [](Pairs x, Pairs y, auto out) { return magnitude_differences(x, y, out); },
+         [](float r, float i, float r2, float i2) { return magnitude(r, i) - magnitude(r2, i2); }},
+        {"magnitude_logs", [](Pairs x, Pairs, auto out) { return magnitude_logs(x, db, out); },
+         [](float r, float i, float, float) {
+           float m = magnitude(r, i), l;
+           scalar::log_scaled({&m, 1}, db, {&l, 1});
+           return l;
+         }},
+    };
+    for (const Row& row : rows)
+      for (bool in_place : {false, true}) {
+        std::vector<std::uint32_t> out = in_place ? a : std::vector<std::uint32_t>(a.size(), 0xDEADBEEF);
+        const std::vector<std::uint32_t> before = out;
+        const std::size_t done = row.run({in_place ? out : a, reversed}, {b, reversed}, out);
+        const auto where = ::testing::Message() << row.name << " from " << from << ", " << n << " bins, reversed "
+                                                << reversed << ", in place " << in_place;
+        if (GetParam() == Isa::avx512) {
+          EXPECT_EQ(done % 16, 0u) << where;
+          EXPECT_LE(done, n) << where;
+          EXPECT_LT(n - done, 64u) << where;
+        } else {
+          EXPECT_EQ(done, 0u) << where;
+        }
+        for (std::size_t k = 0; k < done; k++) {
+          const std::size_t j = from + k;
+          const float want = row.want(re[j], im[j], re2[j], im2[j]);
+          const float got = from_bits(reversed ? std::byteswap(out[2 * k]) : out[2 * k]);
+          if (!(std::isnan(want) && std::isnan(got))) {
+            ASSERT_EQ(bits(got), bits(want)) << where << ": bin " << k << " (" << std::hexfloat << re[j] << ", "
+                                             << im[j] << "; " << re2[j] << ", " << im2[j] << ")";
+          }
+          ASSERT_EQ(out[2 * k + 1], 0u) << where << ": bin " << k;
+        }
+        for (std::size_t w = 2 * done; w < out.size(); w++) ASSERT_EQ(out[w], before[w]) << where << ": word " << w;
+      }
+  };
+  for (bool reversed : {false, true}) {
+    check(0, re.size(), reversed);
+    for (std::size_t off = 0; off < 8; off++)
+      for (std::size_t n = 0; n + off <= 145; n++) check(off, n, reversed);
+  }
 }
 
 // The vector paths really carry the values where on_vectors says so, the
