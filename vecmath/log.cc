@@ -91,7 +91,6 @@ LANES std::size_t check(const Log& c, std::size_t i, std::size_t n, const typena
               [&](int l) { c.out[i + l] = scalar_log(x[l], c.factor); });
 }
 
-
 // decibel's levels straight from bins as they lie (levels.cc says why in
 // one pass): each block's magnitudes, their levels vouched for as above or
 // redone by the scalar call, put beside +0.0. The level of each lane of a
@@ -117,16 +116,15 @@ constexpr std::size_t log_blocks = 4;
 
 AVX512BW std::size_t magnitude_logs_avx512(const std::uint32_t* w, bool reversed, float factor, std::uint32_t* out,
                                            std::size_t bins) {
-  constexpr std::size_t blocks = log_blocks;
   std::size_t redone = 0;
-  for (std::size_t i = 0; i + 16 * blocks <= bins; i += 16 * blocks) {
-    Avx512::LogLanes::F m[blocks];
-    Avx512::D r[blocks][2];
-    for (std::size_t b = 0; b < blocks; b++) {
+  for (std::size_t i = 0; i + 16 * log_blocks <= bins; i += 16 * log_blocks) {
+    Avx512::LogLanes::F m[log_blocks];
+    Avx512::D r[log_blocks][2];
+    for (std::size_t b = 0; b < log_blocks; b++) {
       m[b] = Avx512::LogLanes::F(magnitudes16(w + 2 * (i + 16 * b), reversed));
       Avx512::log(&m[b], r[b]);
     }
-    for (std::size_t b = 0; b < blocks; b++) {
+    for (std::size_t b = 0; b < log_blocks; b++) {
       __m512 level;
       redone += checked_levels(m[b], r[b], factor, &level);
       put_beside_zeros(level, reversed, out + 2 * (i + 16 * b));
