@@ -2,8 +2,9 @@
 // element 1 the Nyquist value, then bins (re, im) at even k >= 2. A lone last
 // value (odd length) is a bin whose imaginary part is 0.0 and which has no
 // second slot. The walk hands a tool's rule (rule.h) runs of bins, or of
-// their magnitudes, in host order, or to a fold the bins as they lie,
-// whatever piece of a frame in file order it is given.
+// their magnitudes, in host order, or to a fold, and to a rule's one-pass
+// kernel, the bins as they lie, whatever piece of a frame in file order it
+// is given.
 #pragma once
 
 #include <cmath>
