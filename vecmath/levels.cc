@@ -33,14 +33,16 @@ AVX512BW std::size_t magnitude_differences_avx512(const std::uint32_t* a, const 
 
 }  // namespace
 
-std::size_t magnitude_levels(Pairs in, std::span<std::uint32_t> out) {
+// Without the vector math, no kernel: every run goes the walk's way.
+std::size_t magnitude_levels([[maybe_unused]] Pairs in, [[maybe_unused]] std::span<std::uint32_t> out) {
 #if VECMATH_HAVE_SLEEF
   if (active_isa() == Isa::avx512) return magnitude_levels_avx512(in.words.data(), in.reversed, out.data(), in.size());
 #endif
   return 0;
 }
 
-std::size_t magnitude_differences(Pairs a, Pairs b, std::span<std::uint32_t> out) {
+std::size_t magnitude_differences([[maybe_unused]] Pairs a, [[maybe_unused]] Pairs b,
+                                  [[maybe_unused]] std::span<std::uint32_t> out) {
 #if VECMATH_HAVE_SLEEF
   if (active_isa() == Isa::avx512)
     return magnitude_differences_avx512(a.words.data(), b.words.data(), a.reversed, out.data(), a.size());

@@ -155,7 +155,8 @@ void log_scaled(std::span<const float> x, float factor, std::span<float> out) {
   count_fallbacks((vouched ? kernels[int(active_isa())] : plain<Log>)({x.data(), factor, out.data()}, x.size()));
 }
 
-std::size_t magnitude_logs(Pairs in, float factor, std::span<std::uint32_t> out) {
+std::size_t magnitude_logs([[maybe_unused]] Pairs in, [[maybe_unused]] float factor,
+                           [[maybe_unused]] std::span<std::uint32_t> out) {
 #if VECMATH_HAVE_SLEEF
   const bool vouched = std::fabs(factor) >= log_factor_min && std::fabs(factor) <= log_factor_max;
   if (vouched && active_isa() == Isa::avx512) {
