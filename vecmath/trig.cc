@@ -181,8 +181,7 @@ struct PartsBlock {
 AVX512 LANES PartsBlock parts_block(__m512 x, __m512 y) {
   PartsBlock b;
   b.x = x, b.y = y;
-  // The squares' sum in the scalar expression's order: im's first.
-  b.mag = _mm512_maskz_sqrt_ps(every_lane, _mm512_add_ps(_mm512_mul_ps(y, y), _mm512_mul_ps(x, x)));
+  b.mag = magnitudes16(x, y);
   b.a = atan2_reduce(y, x);
   return b;
 }

@@ -293,8 +293,9 @@ TEST_P(Vecmath, TailsMatchScalar) {
 
 // Levels straight from bins as they lie, against the scalar expressions
 // word for word (NaNs of any payload as one, see `same`): each bin's level
-// then +0.0 in the words' byte order, over the whole blocks of every run on AVX-512 and none
-// elsewhere, the words past them untouched; into other words and in place.
+// then +0.0 in the words' byte order, over the whole blocks of every run
+// on AVX-512 and none elsewhere, the words past them untouched; into other
+// words and in place.
 TEST_P(Vecmath, LevelsFromBinsMatchScalar) {
   std::mt19937 rng(8);
   std::vector<float> re, im;

@@ -1,8 +1,8 @@
 // Bins as they lie (vecmath.h) in AVX-512 registers: 16 bins' 32 words
 // taken apart into their parts or their magnitudes, and 16 levels put back
-// as 32 words, each beside +0.0, as the walk writes them. Each word's bytes are reversed
-// where `reversed`, so that a pass over a file's words needs no copy of
-// them in host order.
+// as 32 words, each beside +0.0, as the walk writes them. Each word's bytes
+// are reversed where `reversed`, so that a pass over a file's words needs
+// no copy of them in host order.
 #pragma once
 
 #include <immintrin.h>
@@ -29,17 +29,22 @@ VECTOR_WORDS void take_apart(const std::uint32_t* w, bool reversed, __mmask16 fi
   *im = _mm512_castsi512_ps(_mm512_permutex2var_epi32(a, odd, b));
 }
 
-// The magnitudes of 16 bins from their 32 words: the squares' sum in the
-// scalar expression's order (magnitude.h), im's first, and its float root,
-// the float nearest the double root (trig.cc). The sum is written out, as
-// GCC takes a vector sum's operands in either order, and where both are
-// NaN the first one's is the sum: so a bin gives the NaN the walk's loops
-// give it.
-VECTOR_WORDS __m512 magnitudes16(const std::uint32_t* w, bool reversed) {
-  __m512 re, im, sum;
-  take_apart(w, reversed, 0xFFFF, 0xFFFF, &re, &im);
+// The magnitudes of 16 bins: the squares' sum in the scalar expression's
+// order (magnitude.h), im's first, and its float root, the float nearest
+// the double root (trig.cc). The sum is written out, as GCC takes a vector
+// sum's operands in either order, and where both are NaN the first one's
+// is the sum: so a bin gives the NaN the walk's loops give it.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512 magnitudes16(__m512 re, __m512 im) {
+  __m512 sum;
   asm("vaddps %2, %1, %0" : "=v"(sum) : "v"(_mm512_mul_ps(im, im)), "v"(_mm512_mul_ps(re, re)));
   return _mm512_maskz_sqrt_ps(0xFFFF, sum);
+}
+
+// The same from their 32 words.
+VECTOR_WORDS __m512 magnitudes16(const std::uint32_t* w, bool reversed) {
+  __m512 re, im;
+  take_apart(w, reversed, 0xFFFF, 0xFFFF, &re, &im);
+  return magnitudes16(re, im);
 }
 
 // 16 levels as 32 words, each level's beside a +0.0 (whose bits read the
